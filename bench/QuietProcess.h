@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -31,6 +32,13 @@ inline pid_t SpawnQuietly(std::vector<std::string> argv, std::vector<std::string
   const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
+}
+
+// The benchmark's own environment, for a process that runs in it.
+inline std::vector<std::string> OwnEnvironment() {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+  return environment;
 }
 
 // Asks the process to end as the desktop does at log-out, and kills it when

@@ -11,24 +11,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
-#include "board/TmExeDM.h"
+#include "BenchEngine.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 
-struct TWorstCaseLayers {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
+struct TWorstCaseLayers : TBenchEngine {
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
 
   TWorstCaseLayers(int width, int height) {
-    main.AttachEngine(&dm);
     root->Width = width, root->Height = height;
     dm.AttachBoard(root.get());
     dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);

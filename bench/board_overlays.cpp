@@ -7,27 +7,17 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchEngine.h"
 #include "BenchSupport.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
-#include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 
 namespace {
 
-struct TPaintedBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
+struct TPaintedBoard : TBenchEngine {
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
 
   TPaintedBoard(int width, int height) {
-    main.AttachEngine(&dm);
     root->Width = width, root->Height = height;
     dm.AttachBoard(root.get());
     dm.HighResolutionDrawing = 1;

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
@@ -93,15 +94,10 @@ struct TBoards {
   }
 };
 
-TBoards& Board() {
-  static TBoards boards;
-  return boards;
-}
-
 // One move of the pointer over the HSB plane while the left button is held,
 // then the page drawn again as the board's window does.
 void BM_PickerDragStep(benchmark::State& state) {
-  TBoards& board = Board();
+  TBoards& board = MadeOnce<TBoards>();
   TColorEditDialogF dialog;
   dialog.EditPartColors(board.image);
   dialog.FormShow();
@@ -131,7 +127,7 @@ void BM_ShownAreaCopy(benchmark::State& state) {
 
 // What the effect editor does once its debounce has run out.
 void BM_EffectPreview(benchmark::State& state) {
-  TBoards& board = Board();
+  TBoards& board = MadeOnce<TBoards>();
   TEffectEditF editor;
   editor.SetTargetPart(board.text);
   editor.FormShow();

@@ -53,16 +53,21 @@ long long WrittenBytes() {
   return 0;
 }
 
-// Streams of 200 KB written into a new container, which is saved to path.
-// Answers the seconds of the save alone.
-double WriteBoard(const std::string& path, int streams = kStreams) {
+// Streams of 200 KB written into the container.
+void FillStreams(TPFile& file, int streams) {
   const std::vector<std::uint8_t> piece = Content();
-  TPFile file("");
   for (int i = 0; i < streams; ++i) {
     TVFile stream(&file, StreamName(i));
     for (int done = 0; done < kStreamBytes; done += kPiece)
       stream.Write(piece.data(), std::min(kPiece, kStreamBytes - done));
   }
+}
+
+// Streams of 200 KB written into a new container, which is saved to path.
+// Answers the seconds of the save alone.
+double WriteBoard(const std::string& path, int streams = kStreams) {
+  TPFile file("");
+  FillStreams(file, streams);
   auto start = TBenchClock::now();
   if (file.SaveNative(path, false) != 0) std::abort();
   return SecondsSince(start);
@@ -199,13 +204,8 @@ void BM_JpegBoardInPlaceAgainstRename(benchmark::State& state) {
   const int streams = static_cast<int>(state.range(0)) * 1024 * 1024 / kStreamBytes;
   const std::string board = Folder() + "/board.jpg";
   {
-    const std::vector<std::uint8_t> piece = Content();
     TPFile file("");
-    for (int i = 0; i < streams; ++i) {
-      TVFile stream(&file, StreamName(i));
-      for (int done = 0; done < kStreamBytes; done += kPiece)
-        stream.Write(piece.data(), std::min(kPiece, kStreamBytes - done));
-    }
+    FillStreams(file, streams);
     if (file.SaveJpeg571(board, nullptr) != 0) std::abort();
   }
   std::vector<std::uint8_t> change(100 * 1024, 0x5A);

@@ -7,32 +7,23 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchEngine.h"
 #include "BenchPictures.h"
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
-#include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 
 namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-struct TLayerBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
+struct TLayerBoard : TBenchEngine {
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindImage, 0);
   TObj* part = nullptr;
 
   TLayerBoard() {
-    main.AttachEngine(&dm);
     root->Width = kWidth, root->Height = kHeight;
     dm.AttachBoard(root.get());
     dm.HighResolutionDrawing = 1;
@@ -46,13 +37,8 @@ struct TLayerBoard {
   }
 };
 
-TLayerBoard& Board() {
-  static TLayerBoard board;
-  return board;
-}
-
 void BM_DrawPartIntoLayer(benchmark::State& state) {
-  TLayerBoard& board = Board();
+  TLayerBoard& board = MadeOnce<TLayerBoard>();
   for (auto _ : state) {
     board.dm.DrawPartIntoLayer(board.part, 0, -1);
     benchmark::DoNotOptimize(board.dm.DrawBuffer[0]);
@@ -62,7 +48,7 @@ BENCHMARK(BM_DrawPartIntoLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: the part rendered alone into an image of the layer's size.
 void BM_RenderPartAlone(benchmark::State& state) {
-  TLayerBoard& board = Board();
+  TLayerBoard& board = MadeOnce<TLayerBoard>();
   TImg image(2 * kWidth, 2 * kHeight);
   for (auto _ : state) {
     image.Fill(0);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "QuietProcess.h"
 #include "platform/FamilyLink.h"
 
 extern char** environ;
@@ -40,20 +41,6 @@ sockaddr_un AddressOf(const std::string& path) {
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
   return address;
-}
-
-pid_t Spawn(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : -1;
 }
 
 void Stop(pid_t& pid) {
@@ -143,9 +130,9 @@ int main(int argc, char** argv) {
   setenv("XDG_RUNTIME_DIR", gFolder.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   gEchoPath = gFolder + "/echo.sock";
-  gEcho = Spawn({"/proc/self/exe", "--echo-peer", gEchoPath});
+  gEcho = SpawnQuietly({"/proc/self/exe", "--echo-peer", gEchoPath}, OwnEnvironment());
   if (gEcho > 0 && !Await([] { return std::filesystem::exists(gEchoPath); })) Stop(gEcho);
-  gProgram = Spawn({TARMOLA_PROGRAM});
+  gProgram = SpawnQuietly({TARMOLA_PROGRAM}, OwnEnvironment());
   if (gProgram > 0 && !Await([] {
         TFamilyRequest ping;
         ping.Kind = TFamilyMessage::MinimizeApp;

@@ -16,15 +16,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
+#include "PictureBoardWorld.h"
 #include "core/Img.h"
 #include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "parts/PartKinds.h"
-#include "script/ExecDM.h"
-#include "script/PrintF.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 #include "ui/panels/SaveImageF.h"
 
 namespace {
@@ -34,35 +29,18 @@ constexpr int kHeight = 768;
 constexpr int kChangedFrames = 59;
 constexpr int kSquare = 96;
 
-std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+// Each page a moving square over stripes.
+void PaintGifPage(TImg& picture, int page) {
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      picture.Pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>(((x / 16 + y / 16) & 1) ? 0xE0E0F0 : 0x304060);
+  const int left = (page * 9) % (kWidth - kSquare), top = (page * 7) % (kHeight - kSquare);
+  for (int y = top; y < top + kSquare; ++y)
+    for (int x = left; x < left + kSquare; ++x) picture.Pixels[y * kWidth + x] = 0xFFD02020u + static_cast<std::uint32_t>(page);
+}
 
-struct TExportWorld {
-  TFileM files{64};
-  TProgF compiler;
-  TExecDM exec;
-  TPrintF print;
-  TSimMainF sim;
-  std::unique_ptr<TObj> board;
-
-  TExportWorld() {
-    RegisterPartKinds();
-    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-    board->Width = kWidth;
-    board->Height = kHeight;
-    for (int page = 1; page <= kChangedFrames; ++page) board->InsertPage(page, "", -1);
-    auto* data = board->GetTypeData<TImageObjData>();
-    TImg picture(kWidth, kHeight);
-    for (int page = 0; page <= kChangedFrames; ++page) {
-      for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-          picture.Pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>(((x / 16 + y / 16) & 1) ? 0xE0E0F0 : 0x304060);
-      const int left = (page * 9) % (kWidth - kSquare), top = (page * 7) % (kHeight - kSquare);
-      for (int y = top; y < top + kSquare; ++y)
-        for (int x = left; x < left + kSquare; ++x) picture.Pixels[y * kWidth + x] = 0xFFD02020u + static_cast<std::uint32_t>(page);
-      data->SetFrameImage(page, &picture, nullptr);
-      board->SetPageTime(page, 100);
-    }
-  }
+struct TExportWorld : TPictureBoardWorld {
+  TExportWorld() : TPictureBoardWorld(kWidth, kHeight, kChangedFrames + 1, 100, PaintGifPage) {}
 
   bool Export(const std::string& path) {
     TSaveImageF dialog;
@@ -72,15 +50,10 @@ struct TExportWorld {
   }
 };
 
-TExportWorld& World() {
-  static TExportWorld world;
-  return world;
-}
-
 void BM_SaveAnimatedGif(benchmark::State& state) {
   const std::string path = TempFile("tarmola_bench_export.gif");
   for (auto _ : state) {
-    if (!World().Export(path)) {
+    if (!MadeOnce<TExportWorld>().Export(path)) {
       state.SkipWithError("the export wrote no file");
       break;
     }
@@ -89,7 +62,7 @@ void BM_SaveAnimatedGif(benchmark::State& state) {
 
 void BM_GiflibEncodeSameFrames(benchmark::State& state) {
   const std::string source = TempFile("tarmola_bench_export_source.gif");
-  if (!World().Export(source)) {
+  if (!MadeOnce<TExportWorld>().Export(source)) {
     state.SkipWithError("the export wrote no file");
     return;
   }
@@ -132,7 +105,7 @@ void BM_GiflibEncodeSameFrames(benchmark::State& state) {
 // once at the file's size. The export draws each page twice (once to choose
 // the palette, once as the frame), so twice this is its floor.
 void BM_DrawEveryPageOnce(benchmark::State& state) {
-  TObj& board = *World().board;
+  TObj& board = *MadeOnce<TExportWorld>().board;
   TImg picture(kWidth, kHeight);
   for (auto _ : state)
     for (int page = 0; page <= kChangedFrames; ++page) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PlainJpeg.h"
 #include "core/CompressColorF.h"
 #include "core/GifFrameWriter.h"
 #include "core/Img.h"
@@ -66,21 +67,8 @@ std::vector<uint8_t> PlainEncode(const TImg& image) {
 }
 
 void PlainDecode(const std::vector<uint8_t>& bytes, TImg& image) {
-  jpeg_decompress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes.data(), bytes.size());
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGRA;
-  info.dct_method = JDCT_ISLOW;
-  jpeg_start_decompress(&info);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(image.Pixels + info.output_scanline * kWidth);
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  PlainJpegDecode(bytes.data(), bytes.size(), JCS_EXT_BGRA,
+                  [&](JDIMENSION, JDIMENSION) { return reinterpret_cast<JSAMPROW>(image.Pixels); });
 }
 
 void BM_LibjpegEncode(benchmark::State& state) {

@@ -10,6 +10,7 @@
 
 #include "BenchPictures.h"
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "core/Img.h"
 
 namespace {
@@ -35,13 +36,8 @@ struct TPictures {
   }
 };
 
-TPictures& Pictures() {
-  static TPictures pictures;
-  return pictures;
-}
-
 void BM_DrawTo(benchmark::State& state, bool opaqueDestination, int opacity) {
-  TPictures& p = Pictures();
+  TPictures& p = MadeOnce<TPictures>();
   const TImg& original = opaqueDestination ? p.opaque : p.half;
   TImg destination(original);
   const size_t bytes = size_t(kWidth) * kHeight * 4;
@@ -56,7 +52,7 @@ void BM_DrawTo(benchmark::State& state, bool opaqueDestination, int opacity) {
 }
 
 void BM_Pixman(benchmark::State& state, bool opaqueDestination, int opacity) {
-  TPictures& p = Pictures();
+  TPictures& p = MadeOnce<TPictures>();
   auto source = Premultiplied(p.source);
   const auto original = Premultiplied(opaqueDestination ? p.opaque : p.half);
   auto destination = original;

@@ -13,6 +13,7 @@
 
 #include "BenchPictures.h"
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "core/Img.h"
 
 namespace {
@@ -41,13 +42,8 @@ struct TPictures {
   }
 };
 
-TPictures& Pictures() {
-  static TPictures pictures;
-  return pictures;
-}
-
 void BM_Transformed(benchmark::State& state, bool nearest) {
-  TPictures& p = Pictures();
+  TPictures& p = MadeOnce<TPictures>();
   TImg destination(p.destination);
   const auto map = InverseMap();
   const TSampling sampling = nearest ? TSampling::Nearest : TSampling::Smooth;
@@ -62,7 +58,7 @@ void BM_Transformed(benchmark::State& state, bool nearest) {
 }
 
 void BM_Pixman(benchmark::State& state, bool nearest) {
-  TPictures& p = Pictures();
+  TPictures& p = MadeOnce<TPictures>();
   auto source = Premultiplied(p.source);
   const auto original = Premultiplied(p.destination);
   auto destination = original;

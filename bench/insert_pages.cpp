@@ -8,18 +8,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchEngine.h"
 #include "BenchPictures.h"
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
 #include "app/Placement.h"
 #include "app/PartPlacement.h"
-#include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 
 namespace {
 
@@ -27,17 +24,11 @@ constexpr int kBoardPages = 10;
 constexpr int kSourcePages = 100;
 constexpr int kPartsPerPage = 20;
 
-struct TWindow {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
+struct TWindow : TBenchEngine {
   TCommToBLinkF hub;
-  TSimMainF sim;
-  TTmExeDM dm;
   std::unique_ptr<TObj> source = std::make_unique<TObj>(nullptr, "source", kKindImage, 0);
 
   TWindow() {
-    main.AttachEngine(&dm);
     source->Width = 1920, source->Height = 1080;
     for (int p = 1; p < kSourcePages; ++p) source->InsertPage(p, "", -1);
     TImg picture(64, 48);
@@ -65,13 +56,8 @@ struct TWindow {
   }
 };
 
-TWindow& Window() {
-  static TWindow window;
-  return window;
-}
-
 void BM_AddAllAsPages(benchmark::State& state) {
-  TWindow& w = Window();
+  TWindow& w = MadeOnce<TWindow>();
   for (auto _ : state) {
     state.PauseTiming();
     w.NewBoard();
@@ -84,7 +70,7 @@ BENCHMARK(BM_AddAllAsPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 // Reference: the same source copied whole.
 void BM_CreateCopy(benchmark::State& state) {
-  TWindow& w = Window();
+  TWindow& w = MadeOnce<TWindow>();
   for (auto _ : state) {
     std::unique_ptr<TObj> copy(TObj::CreateCopy(nullptr, w.source.get(), false, -1));
     benchmark::DoNotOptimize(copy.get());

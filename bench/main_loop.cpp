@@ -31,20 +31,17 @@
 #include <string>
 
 #include "BenchBoard.h"
+#include "BenchEngine.h"
 #include "BenchSupport.h"
 #include "DisplayEnvironment.h"
 #include "BenchWindow.h"
 #include "IdleProcess.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
 #include "app/BoardRepaint.h"
-#include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -66,17 +63,11 @@ TImg Picture(int w, int h, std::mt19937& random) {
   return image;
 }
 
-struct TShownBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
+struct TShownBoard : TBenchEngine {
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   TObj* moved = nullptr;
 
   TShownBoard() {
-    main.AttachEngine(&dm);
     root->Width = kWidth, root->Height = kHeight;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(-kWidth / 2.0, kWidth / 2.0), y(-kHeight / 2.0, kHeight / 2.0);
@@ -106,13 +97,8 @@ struct TShownBoard {
   }
 };
 
-TShownBoard& Shown() {
-  static TShownBoard board;
-  return board;
-}
-
 void BM_IdleTick(benchmark::State& state) {
-  TShownBoard& board = Shown();
+  TShownBoard& board = MadeOnce<TShownBoard>();
   for (auto _ : state) board.sim.SimMainLoopTimerTimer();
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -120,7 +106,7 @@ BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // A tick whose pass compares the whole draw list with the tree and finds
 // nothing changed.
 void BM_IdleTickWithPass(benchmark::State& state) {
-  TShownBoard& board = Shown();
+  TShownBoard& board = MadeOnce<TShownBoard>();
   for (auto _ : state) {
     board.main.SetPending();
     board.sim.SimMainLoopTimerTimer();
@@ -129,7 +115,7 @@ void BM_IdleTickWithPass(benchmark::State& state) {
 BENCHMARK(BM_IdleTickWithPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RepaintMovedPart(benchmark::State& state) {
-  TShownBoard& board = Shown();
+  TShownBoard& board = MadeOnce<TShownBoard>();
   double dx = 40;
   for (auto _ : state) {
     board.moved->X += dx;
@@ -141,7 +127,7 @@ void BM_RepaintMovedPart(benchmark::State& state) {
 BENCHMARK(BM_RepaintMovedPart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RepaintWholeBoard(benchmark::State& state) {
-  TShownBoard& board = Shown();
+  TShownBoard& board = MadeOnce<TShownBoard>();
   for (auto _ : state) {
     board.main.Repaint().InvalidateBoardRect({0, 0, kWidth, kHeight});
     board.main.ProcessPending();

@@ -26,15 +26,10 @@ extern "C" {
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
+#include "PictureBoardWorld.h"
 #include "core/Img.h"
 #include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "parts/PartKinds.h"
-#include "script/ExecDM.h"
-#include "script/PrintF.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 #include "ui/panels/SaveAVIF.h"
 #include "ui/panels/SaveWMVF.h"
 
@@ -48,33 +43,16 @@ constexpr double kBoardSeconds = kPages * kPageMs / 1000.0;
 constexpr int kAviFps = 10;
 constexpr int kWmvFps = 30;
 
-std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+// The board's pages: colour ramps, each page of its own blue.
+void PaintMoviePage(TImg& picture, int page) {
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      picture.Pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 255 / kWidth) << 16 |
+                                                                               (y * 255 / kHeight) << 8 | page * 40);
+}
 
-struct TMovieWorld {
-  TFileM files{64};
-  TProgF compiler;
-  TExecDM exec;
-  TPrintF print;
-  TSimMainF sim;
-  std::unique_ptr<TObj> board;
-
-  TMovieWorld() {
-    RegisterPartKinds();
-    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-    board->Width = kWidth;
-    board->Height = kHeight;
-    for (int page = 1; page < kPages; ++page) board->InsertPage(page, "", -1);
-    auto* data = board->GetTypeData<TImageObjData>();
-    TImg picture(kWidth, kHeight);
-    for (int page = 0; page < kPages; ++page) {
-      for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-          picture.Pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 255 / kWidth) << 16 |
-                                                                                   (y * 255 / kHeight) << 8 | page * 40);
-      data->SetFrameImage(page, &picture, nullptr);
-      board->SetPageTime(page, kPageMs);
-    }
-  }
+struct TMovieWorld : TPictureBoardWorld {
+  TMovieWorld() : TPictureBoardWorld(kWidth, kHeight, kPages, kPageMs, PaintMoviePage) {}
 
   bool ExportAvi(const std::string& path) {
     TSaveAVIF dialog;
@@ -100,11 +78,6 @@ struct TMovieWorld {
     return !wmv.WrittenPath.empty() && wmv.ErrorText.empty();
   }
 };
-
-TMovieWorld& World() {
-  static TMovieWorld world;
-  return world;
-}
 
 // FFmpeg alone: frames of the same size, one colour each page, encoded and
 // muxed into a file.
@@ -175,7 +148,7 @@ std::vector<AVFrame*> PageFrames() {
   TImg picture(kWidth, kHeight);
   for (int page = 0; page < kPages; ++page) {
     picture.Fill(0xFFFFFFFFu);
-    World().board->DrawStretched(picture, page);
+    MadeOnce<TMovieWorld>().board->DrawStretched(picture, page);
     AVFrame* frame = av_frame_alloc();
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = kWidth;
@@ -276,7 +249,7 @@ bool EncodeWmvDirectly(const std::string& path, const std::vector<AVFrame*>& pag
 void BM_ExportAvi(benchmark::State& state) {
   const std::string path = TempFile("tarmola_bench_movie.avi");
   for (auto _ : state)
-    if (!World().ExportAvi(path)) {
+    if (!MadeOnce<TMovieWorld>().ExportAvi(path)) {
       state.SkipWithError("the AVI export wrote no file");
       break;
     }
@@ -294,7 +267,7 @@ void BM_FfmpegAvi(benchmark::State& state) {
 void BM_ExportWmv(benchmark::State& state) {
   const std::string path = TempFile("tarmola_bench_movie.wmv");
   for (auto _ : state)
-    if (!World().ExportWmv(path)) {
+    if (!MadeOnce<TMovieWorld>().ExportWmv(path)) {
       state.SkipWithError("the WMV export wrote no file");
       break;
     }

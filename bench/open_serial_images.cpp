@@ -18,6 +18,8 @@
 
 #include "BenchPictures.h"
 #include "BenchSupport.h"
+#include "MadeOnce.h"
+#include "PlainJpeg.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
@@ -73,33 +75,17 @@ struct TWindow {
   }
 };
 
-TWindow& Window() {
-  static TWindow window;
-  return window;
-}
-
 void PlainDecodeFile(const std::string& path, std::vector<std::uint32_t>& pixels) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  jpeg_decompress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes.data(), bytes.size());
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGRA;
-  jpeg_start_decompress(&info);
-  pixels.resize(static_cast<std::size_t>(info.output_width) * info.output_height);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + info.output_scanline * info.output_width);
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  PlainJpegDecode(bytes.data(), bytes.size(), JCS_EXT_BGRA, [&](JDIMENSION width, JDIMENSION height) {
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    return reinterpret_cast<JSAMPROW>(pixels.data());
+  });
 }
 
 void BM_OpenSerialImages(benchmark::State& state) {
-  TWindow& w = Window();
+  TWindow& w = MadeOnce<TWindow>();
   for (auto _ : state) {
     w.main.Opening().OpenFileByType(w.files[0], nullptr, 0, {0, 0}, true, 1);
     if (!w.main.Opening().PendingObject() || w.main.Opening().PendingObject()->PageCount() != kFiles) {
@@ -115,7 +101,7 @@ void BM_OpenSerialImages(benchmark::State& state) {
 BENCHMARK(BM_OpenSerialImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LibjpegDecodeFiles(benchmark::State& state) {
-  TWindow& w = Window();
+  TWindow& w = MadeOnce<TWindow>();
   std::vector<std::uint32_t> pixels;
   for (auto _ : state)
     for (const std::string& path : w.files) {

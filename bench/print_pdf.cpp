@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "core/Img.h"
 #include "media/print/PrintDevice.h"
 #include "model/Obj.h"
@@ -82,13 +83,8 @@ struct TPrintWorld {
   }
 };
 
-TPrintWorld& World() {
-  static TPrintWorld world;
-  return world;
-}
-
 void BM_PrintBoardToPdf(benchmark::State& state) {
-  TPrintWorld& world = World();
+  TPrintWorld& world = MadeOnce<TPrintWorld>();
   for (auto _ : state) {
     TPrinterF dialog;
     dialog.Part = world.part.get();
@@ -109,7 +105,7 @@ void BM_PrintBoardToPdf(benchmark::State& state) {
 }
 
 void BM_QPdfWriterSamePages(benchmark::State& state) {
-  TPrintWorld& world = World();
+  TPrintWorld& world = MadeOnce<TPrintWorld>();
   const std::string path = (fs::temp_directory_path() / "tarmola_bench_print_peer.pdf").string();
   for (auto _ : state) {
     {

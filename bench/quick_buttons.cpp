@@ -11,29 +11,19 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BenchEngine.h"
 #include "BenchSupport.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
 #include "app/qt/PopupViews.h"
-#include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 
 namespace {
 
-struct TBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
+struct TBoard : TBenchEngine {
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   TObj* part = nullptr;
 
   TBoard(int width, int height, int pages) {
-    main.AttachEngine(&dm);
     root->Width = width, root->Height = height;
     while (root->PageCount() < pages) root->Pages.push_back(TPageEntry{});
     dm.AttachBoard(root.get());

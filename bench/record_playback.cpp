@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "journal/CommToBLink.h"
 #include "journal/JournalKinds.h"
 #include "journal/RecObjData.h"
@@ -62,13 +63,8 @@ struct TWorld {
   std::vector<TObj*> parts;
 };
 
-TWorld& World() {
-  static TWorld world;
-  return world;
-}
-
 void BM_IdleTick(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   // At speed 100 the first group is due only after a long wait.
   TRecObjData* j = w.MakeRecordPart("idle", 0, 127);
   j->StartPlayback();
@@ -82,7 +78,7 @@ void BM_IdleTick(benchmark::State& state) {
 }
 
 void BM_PlaybackTickFastest(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   TRecObjData* j = w.MakeRecordPart("fast", AngleOfSpeed(kMaxRecordSpeed), 0);
   j->StartPlayback();
   std::int64_t groups = 0;

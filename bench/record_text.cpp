@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "journal/JournalKinds.h"
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
@@ -47,13 +48,8 @@ struct TWorld {
   std::vector<std::int32_t> journal;
 };
 
-TWorld& World() {
-  static TWorld world;
-  return world;
-}
-
 void BM_WriteText(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   for (auto _ : state) {
     w.data->Journal = w.journal;
     w.data->WriteText();
@@ -62,7 +58,7 @@ void BM_WriteText(benchmark::State& state) {
 }
 
 void BM_CompileText(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   w.data->Journal = w.journal;
   w.data->WriteText();
   const std::string text = w.data->Script;
@@ -88,7 +84,7 @@ std::string NumberLines(const std::vector<std::int32_t>& journal) {
 }
 
 void BM_ToCharsLines(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   for (auto _ : state) {
     std::string text = NumberLines(w.journal);
     benchmark::DoNotOptimize(text.data());
@@ -96,7 +92,7 @@ void BM_ToCharsLines(benchmark::State& state) {
 }
 
 void BM_FromCharsLines(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   const std::string text = NumberLines(w.journal);
   for (auto _ : state) {
     std::vector<std::int32_t> out;

@@ -11,6 +11,7 @@
 
 #include "BenchBoard.h"
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -28,13 +29,8 @@ struct TBoard {
   std::unique_ptr<TObj> root = bench_board::MixedBoard(kWidth, kHeight, kParts, kNested);
 };
 
-TBoard& Board() {
-  static TBoard board;
-  return board;
-}
-
 void BM_RenderPage(benchmark::State& state) {
-  TBoard& board = Board();
+  TBoard& board = MadeOnce<TBoard>();
   TImg background(kWidth, kHeight);
   background.Fill(0xFFF0F0F0);
   TImg page(background);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
 #include "core/Clock.h"
 #include "core/Img.h"
@@ -99,13 +100,8 @@ struct TRunningBoard {
   }
 };
 
-TRunningBoard& Board() {
-  static TRunningBoard board;
-  return board;
-}
-
 void BM_IdleTick(benchmark::State& state) {
-  TRunningBoard& board = Board();
+  TRunningBoard& board = MadeOnce<TRunningBoard>();
   for (auto _ : state) {
     board.sim.StepTimeCredit = 0;
     board.sim.LastStepClock = MillisecondsOfDay();
@@ -115,13 +111,13 @@ void BM_IdleTick(benchmark::State& state) {
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Step(benchmark::State& state) {
-  TRunningBoard& board = Board();
+  TRunningBoard& board = MadeOnce<TRunningBoard>();
   for (auto _ : state) board.Step();
 }
 BENCHMARK(BM_Step)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_DrawQueued(benchmark::State& state) {
-  TRunningBoard& board = Board();
+  TRunningBoard& board = MadeOnce<TRunningBoard>();
   int turn = 0;
   for (auto _ : state) {
     // Alternate places so that every step writes.

@@ -10,15 +10,12 @@
 #include <memory>
 
 #include "BenchBoard.h"
+#include "BenchEngine.h"
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
-#include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "platform/HeapSettings.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 
 namespace {
 
@@ -26,17 +23,11 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kParts = 20;
 
-struct TCutBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
+struct TCutBoard : TBenchEngine {
   std::unique_ptr<TObj> root;
 
   // A fresh page: the parts, strokes across the drawing and the loop.
   void Reset() {
-    main.AttachEngine(&dm);
     dm.AttachBoard(nullptr);
     root = bench_board::MixedBoard(kWidth, kHeight, kParts, 4);
     for (TObj* child : root->Children) child->RunFlags |= kRunShown;
@@ -62,13 +53,8 @@ struct TCutBoard {
   }
 };
 
-TCutBoard& Board() {
-  static TCutBoard board;
-  return board;
-}
-
 void BM_FreehandCut(benchmark::State& state) {
-  TCutBoard& board = Board();
+  TCutBoard& board = MadeOnce<TCutBoard>();
   for (auto _ : state) {
     state.PauseTiming();
     board.Reset();
@@ -81,7 +67,7 @@ BENCHMARK(BM_FreehandCut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 // Reference: the same page rendered once at the board's size.
 void BM_RenderPage(benchmark::State& state) {
-  TCutBoard& board = Board();
+  TCutBoard& board = MadeOnce<TCutBoard>();
   board.Reset();
   TImg image(kWidth, kHeight);
   for (auto _ : state) {
@@ -110,7 +96,7 @@ int main(int argc, char** argv) {
               "render",
               Figure(*cut, 1, "ms"), Figure(*render, 1, "ms page render"), *cut / *render, *cut / *render < 5);
   }
-  Board().dm.AttachBoard(nullptr);
+  MadeOnce<TCutBoard>().dm.AttachBoard(nullptr);
   benchmark::Shutdown();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "BenchSupport.h"
+#include "ScreenPeer.h"
 #include "core/Img.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/X11Screen.h"
@@ -30,40 +31,18 @@ void GrabThroughTheDesktop(benchmark::State& state, TDesktop& desktop) {
   SetPixelRate(state, double(kStrip.Width()) * kStrip.Height());
 }
 
-void BareGetImage(benchmark::State& state, xcb_connection_t* connection) {
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  for (auto _ : state) {
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, kStrip.left, kStrip.top, kStrip.Width(),
-                      kStrip.Height(), ~0u),
-        nullptr);
-    if (!reply) state.SkipWithError("xcb_get_image failed");
-    benchmark::DoNotOptimize(reply);
-    std::free(reply);
-  }
-  SetPixelRate(state, double(kStrip.Width()) * kStrip.Height());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TXvfbServer server(1920, 1080);
-  if (!server.Running()) {
-    std::printf("screen grab: no X server to grab from: %s\n", server.Failure().c_str());
-    return 1;
-  }
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  if (!UseServerAsDisplay(server, "screen grab: no X server to grab from")) return 1;
   QApplication application(argc, argv);
   TQtDesktop desktop;
   benchmark::RegisterBenchmark("BM_GrabScreen", GrabThroughTheDesktop, std::ref(desktop))
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("BM_XcbGetImage", BareGetImage, X11Connection())
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+  RegisterBareGetImage(kStrip);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto grab = reporter.Time("BM_GrabScreen/real_time");

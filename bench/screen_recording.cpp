@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "BenchSupport.h"
+#include "ScreenPeer.h"
 #include "media/capture/ScreenRecorder.h"
 #include "platform/qt/X11Screen.h"
 #include "storage/FileM.h"
@@ -54,31 +55,12 @@ void RecordingPass(benchmark::State& state, TRecordingSource* source, xcb_connec
   SetPixelRate(state, double(kScreen.Width()) * kScreen.Height());
 }
 
-void BareGetImage(benchmark::State& state, xcb_connection_t* connection) {
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  for (auto _ : state) {
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, kScreen.Width(), kScreen.Height(), ~0u),
-        nullptr);
-    if (!reply) state.SkipWithError("xcb_get_image failed");
-    benchmark::DoNotOptimize(reply);
-    std::free(reply);
-  }
-  SetPixelRate(state, double(kScreen.Width()) * kScreen.Height());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TXvfbServer server(1920, 1080);
-  if (!server.Running()) {
-    std::printf("screen recording: no X server to record: %s\n", server.Failure().c_str());
-    return 1;
-  }
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  if (!UseServerAsDisplay(server, "screen recording: no X server to record")) return 1;
   QApplication application(argc, argv);
   const std::unique_ptr<TRecordingSource> source = MakeX11RecordingSource();
   if (!source) {
@@ -88,9 +70,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_RecordingPass", RecordingPass, source.get(), X11Connection())
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("BM_XcbGetImage", BareGetImage, X11Connection())
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+  RegisterBareGetImage(kScreen);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto pass = reporter.Time("BM_RecordingPass/real_time");

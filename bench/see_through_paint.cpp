@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/SeeThroughWindow.h"
@@ -44,17 +45,12 @@ struct TPictures {
   TImg B = BoardPicture(1);
 };
 
-TPictures& Pictures() {
-  static TPictures pictures;
-  return pictures;
-}
-
 void BM_MainWindowPaint(benchmark::State& state) {
   TMainForRunF main;
   main.Viewport().ClientW = kWidth;
   main.Viewport().ClientH = kHeight;
   main.SeeThrough().Picture().SwitchOn(kWidth, kHeight);
-  TPictures& p = Pictures();
+  TPictures& p = MadeOnce<TPictures>();
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
@@ -69,7 +65,7 @@ void BM_SeeThroughPagePaint(benchmark::State& state) {
   TSeeThroughBoard board;
   board.SwitchOn(kWidth, kHeight);
   board.SetCatchEmptyArea(state.range(0) == 0, {0, 0, kWidth, kHeight});
-  TPictures& p = Pictures();
+  TPictures& p = MadeOnce<TPictures>();
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
@@ -82,7 +78,7 @@ BENCHMARK(BM_SeeThroughPagePaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 // Peer: the same pixels copied once.
 void BM_Memcpy(benchmark::State& state) {
-  TPictures& p = Pictures();
+  TPictures& p = MadeOnce<TPictures>();
   std::vector<std::uint32_t> to(static_cast<std::size_t>(kWidth) * kHeight);
   bool flip = false;
   for (auto _ : state) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -68,16 +69,11 @@ struct TTableBoard {
   void Paint(TImg& page) { part->DrawPart(page, page.Bounds, TPartTransform{}, root.get(), 1, 1); }
 };
 
-TTableBoard& Board() {
-  static TTableBoard board;
-  return board;
-}
-
 // The first rendering of the table in this process: fonts opened, glyphs
 // drawn for the first time, the picture's memory touched first.
 double FirstRenderMs() {
   static const double ms = [] {
-    TTableBoard& board = Board();
+    TTableBoard& board = MadeOnce<TTableBoard>();
     TImg page(kWidth, kHeight);
     const auto start = TBenchClock::now();
     board.table.OnDataChanged(nullptr, 0);
@@ -88,7 +84,7 @@ double FirstRenderMs() {
 }
 
 void BM_TableRender(benchmark::State& state) {
-  TTableBoard& board = Board();
+  TTableBoard& board = MadeOnce<TTableBoard>();
   TImg page(kWidth, kHeight);
   FirstRenderMs();
   for (auto _ : state) {
@@ -105,7 +101,7 @@ BENCHMARK(BM_TableRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A cell typed into (as the data editor writes it back) and the board's
 // repaint that follows.
 void BM_TableOneCellRepaint(benchmark::State& state) {
-  TTableBoard& board = Board();
+  TTableBoard& board = MadeOnce<TTableBoard>();
   TImg page(kWidth, kHeight);
   FirstRenderMs();
   int n = 0;
@@ -119,7 +115,7 @@ void BM_TableOneCellRepaint(benchmark::State& state) {
 BENCHMARK(BM_TableOneCellRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TablePaintKept(benchmark::State& state) {
-  TTableBoard& board = Board();
+  TTableBoard& board = MadeOnce<TTableBoard>();
   TImg page(kWidth, kHeight);
   board.Paint(page);
   for (auto _ : state) {
@@ -199,7 +195,7 @@ void BM_PeerCellsAndTexts(benchmark::State& state) {
 BENCHMARK(BM_PeerCellsAndTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TableSave(benchmark::State& state) {
-  TTableBoard& board = Board();
+  TTableBoard& board = MadeOnce<TTableBoard>();
   int n = 0;
   for (auto _ : state) {
     // A change each time, so that every save writes.
@@ -211,7 +207,7 @@ BENCHMARK(BM_TableSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: the same fields as typed writes into a stream of the same container.
 void BM_PeerTypedWrites(benchmark::State& state) {
-  TTableBoard& board = Board();
+  TTableBoard& board = MadeOnce<TTableBoard>();
   const TTableObjData& t = board.table;
   TVFile stream(board.root->GetPFile(), "peer");
   for (auto _ : state) {
@@ -246,7 +242,7 @@ const std::string& CsvFile() {
 }
 
 void BM_TableLoadCsv(benchmark::State& state) {
-  TTableBoard& board = Board();
+  TTableBoard& board = MadeOnce<TTableBoard>();
   const std::string& path = CsvFile();
   for (auto _ : state) board.table.LoadCsv(path, 0, 0, "");
 }

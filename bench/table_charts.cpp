@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -144,23 +145,18 @@ struct TPeer {
   }
 };
 
-TPeer& Peer() {
-  static TPeer peer;
-  return peer;
-}
-
 void BM_PeerPolylines(benchmark::State& state) {
   for (auto _ : state) {
-    Peer().Lines();
-    benchmark::DoNotOptimize(Peer().pixels[0]);
+    MadeOnce<TPeer>().Lines();
+    benchmark::DoNotOptimize(MadeOnce<TPeer>().pixels[0]);
   }
 }
 BENCHMARK(BM_PeerPolylines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PeerRectangles(benchmark::State& state) {
   for (auto _ : state) {
-    Peer().Bars();
-    benchmark::DoNotOptimize(Peer().pixels[0]);
+    MadeOnce<TPeer>().Bars();
+    benchmark::DoNotOptimize(MadeOnce<TPeer>().pixels[0]);
   }
 }
 BENCHMARK(BM_PeerRectangles)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -54,13 +55,8 @@ struct TBoard {
   }
 };
 
-TBoard& Board() {
-  static TBoard board;
-  return board;
-}
-
 void BM_PaintTurnedTextPart(benchmark::State& state) {
-  TBoard& board = Board();
+  TBoard& board = MadeOnce<TBoard>();
   TImg target(TRect{0, 0, kTargetWidth, kTargetHeight});
   target.Fill(0xFFF0F0F0);
   const TPartTransform t = Turned();
@@ -75,7 +71,7 @@ BENCHMARK(BM_PaintTurnedTextPart)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The reference: the part's pixels already in memory, drawn through the same
 // transform into the same target pixels.
 void BM_DrawTransformedPixels(benchmark::State& state) {
-  TBoard& board = Board();
+  TBoard& board = MadeOnce<TBoard>();
   const TRect box{0, 0, kWidth, kHeight};
   const TImg pixels = ImgFromRawStream(board.data->PixelCache.get(), box, box);
   TImg target(TRect{0, 0, kTargetWidth, kTargetHeight});

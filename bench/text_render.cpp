@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "ProgramStart.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -70,13 +71,8 @@ struct TBoard {
   }
 };
 
-TBoard& Board() {
-  static TBoard board;
-  return board;
-}
-
 void BM_RenderTextPart(benchmark::State& state) {
-  TBoard& board = Board();
+  TBoard& board = MadeOnce<TBoard>();
   for (auto _ : state) {
     board.data->MarkChanged(nullptr);
     board.data->Render(nullptr);
@@ -162,7 +158,7 @@ class TShaper {
 };
 
 void BM_ShapeAndRasterise(benchmark::State& state) {
-  TBoard& board = Board();
+  TBoard& board = MadeOnce<TBoard>();
   TShaper shaper;
   TImg image(TRect{0, 0, board.part->Width, board.part->Height});
   for (auto _ : state) {
@@ -185,7 +181,7 @@ int main(int argc, char** argv) {
   if (ours && shaping) {
     std::printf("\nText part of %d mixed characters (%d x %d) into \"!1\" and \"!2\": %.1f ms (aim under 100 ms), "
                 "%.2f times HarfBuzz shaping and FreeType smooth rasterising (%.1f ms)\n",
-                kCharacters, Board().part->Width, Board().part->Height, *ours, *ours / *shaping, *shaping);
+                kCharacters, MadeOnce<TBoard>().part->Width, MadeOnce<TBoard>().part->Height, *ours, *ours / *shaping, *shaping);
   }
   benchmark::Shutdown();
   return 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PlainJpeg.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/ListBoard.h"
@@ -56,21 +57,10 @@ std::string Folder() {
 void DecodePlain(const std::string& path, std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& rgb) {
   std::ifstream in(path, std::ios::binary);
   file.assign(std::istreambuf_iterator<char>(in), {});
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  rgb.resize(static_cast<std::size_t>(info.output_width) * info.output_height * 3);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = rgb.data() + static_cast<std::size_t>(info.output_scanline) * info.output_width * 3;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  PlainJpegDecode(file.data(), file.size(), JCS_RGB, [&](JDIMENSION width, JDIMENSION height) {
+    rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    return rgb.data();
+  });
 }
 
 double gPassSeconds = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "MadeOnce.h"
 #include "board/TmExeDM.h"
 #include "board/gestures/Brush.h"
 #include "board/gestures/PenSettings.h"
@@ -90,11 +91,6 @@ struct TWorld {
   TBrush brush;
 };
 
-TWorld& World() {
-  static TWorld world;
-  return world;
-}
-
 // The next segment of a stroke that runs across the plane and back.
 struct TStroke {
   std::int32_t x = 100, y = 900, step = 0;
@@ -114,7 +110,7 @@ struct TStroke {
 };
 
 void BM_PenSegment(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   TStroke stroke;
   for (auto _ : state) {
     const TRect r = stroke.Next(w);
@@ -128,7 +124,7 @@ void BM_PenSegment(benchmark::State& state) {
 }
 
 void BM_PenSegmentWithUndoCapture(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   TStroke stroke;
   for (auto _ : state) {
     const TRect r = stroke.Next(w);
@@ -144,7 +140,7 @@ void BM_PenSegmentWithUndoCapture(benchmark::State& state) {
 std::vector<TObj*>& Parts() {
   static std::vector<TObj*> parts = [] {
     std::vector<TObj*> made;
-    for (int i = 0; i < 500; ++i) made.push_back(new TObj(&World().board, "P" + std::to_string(i), kKindControl, 0));
+    for (int i = 0; i < 500; ++i) made.push_back(new TObj(&MadeOnce<TWorld>().board, "P" + std::to_string(i), kKindControl, 0));
     return made;
   }();
   return parts;
@@ -153,7 +149,7 @@ std::vector<TObj*>& Parts() {
 // The peer: what a user's drag does to 500 parts' x and y, through the same
 // setters and notifiers, without undo capturing it.
 void BM_PartSetters(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   std::vector<TObj*>& parts = Parts();
   double v = 1;
   for (auto _ : state) {
@@ -169,7 +165,7 @@ void BM_PartSetters(benchmark::State& state) {
 }
 
 void BM_UndoRedo1000Units(benchmark::State& state) {
-  TWorld& w = World();
+  TWorld& w = MadeOnce<TWorld>();
   std::vector<TObj*>& parts = Parts();
   w.hub.ClearUndoHistory();
   for (TObj* p : parts) {
@@ -205,7 +201,7 @@ void FillJournal(TRecObjData& j) {
 }
 
 void BM_TrimJournal(benchmark::State& state) {
-  TRecObjData& j = *UndoHistoryOf(&World().hub)->Journal;
+  TRecObjData& j = *UndoHistoryOf(&MadeOnce<TWorld>().hub)->Journal;
   for (auto _ : state) {
     state.PauseTiming();
     FillJournal(j);

@@ -32,7 +32,7 @@ constexpr int kLongestHalfSeconds = 11;
 
 }  // namespace
 
-TAutoPageShow::TAutoPageShow(TMainForRunF& main) : Main(main) {
+TAutoPageShow::TAutoPageShow(TMainForRunF& main) : TMainFeature(main) {
   Main.Dispatcher().Register(TCommandCode::BeginAutoPageShow, [this](TEventData&) { BeginAutoPageShow(); });
 }
 

@@ -4,18 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/MainFeature.h"
 #include "app/PointerInput.h"
-
-class TMainForRunF;
 
 // The automatic page show: the pages turn by themselves (or by the mouse
 // buttons) until a page button, the command dialog or the page list ends it.
-class TAutoPageShow {
+class TAutoPageShow : private TMainFeature {
  public:
   // Registers the show's command (73).
   explicit TAutoPageShow(TMainForRunF& main);
-  TAutoPageShow(const TAutoPageShow&) = delete;
-  TAutoPageShow& operator=(const TAutoPageShow&) = delete;
 
   // The show from the engine's slide-show setting; ending it gives each page
   // back its own time (by page id) and the tool bar its display setting.
@@ -28,7 +25,6 @@ class TAutoPageShow {
   void AutoPageShowRelease(TMouseButton button);
 
  private:
-  TMainForRunF& Main;
   bool On = false;
   std::vector<std::pair<std::int32_t, std::int32_t>> SavedShowPageTimes;
   std::int32_t SavedShowToolDisplay = 0;

@@ -44,7 +44,7 @@ class TWindowClipboardHost final : public TClipboardHost {
 
 }  // namespace
 
-TBoardClipboard::TBoardClipboard(TMainForRunF& main) : Main(main) {
+TBoardClipboard::TBoardClipboard(TMainForRunF& main) : TMainFeature(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(TCommandCode::CopyToClipboard,
                     [this](TEventData& item) { CopyToClipboard(MenuItemFromNumber(item.Argument.Number)); });

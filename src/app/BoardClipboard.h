@@ -2,20 +2,18 @@
 
 #include <memory>
 
+#include "app/MainFeature.h"
 #include "board/BoardMenu.h"
 
-class TMainForRunF;
 class TObj;
 
 // Copy and paste on the board, with the window as the engine's host: it
 // keeps the clip object, takes pasted files and runs the insert dialog.
-class TBoardClipboard {
+class TBoardClipboard : private TMainFeature {
  public:
   // Registers paste (25) and copy (48).
   explicit TBoardClipboard(TMainForRunF& main);
   ~TBoardClipboard();
-  TBoardClipboard(const TBoardClipboard&) = delete;
-  TBoardClipboard& operator=(const TBoardClipboard&) = delete;
 
   // Commands 48 and 25 on the shown board.
   void CopyToClipboard(TMenuItemId item);
@@ -27,6 +25,5 @@ class TBoardClipboard {
   void DropClipObject();
 
  private:
-  TMainForRunF& Main;
   std::unique_ptr<TObj> Clip;
 };

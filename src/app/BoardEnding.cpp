@@ -50,7 +50,7 @@ constexpr int kSessionEndBoxMs = 5000;
 
 }  // namespace
 
-TBoardEnding::TBoardEnding(TMainForRunF& main) : Main(main) {
+TBoardEnding::TBoardEnding(TMainForRunF& main) : TMainFeature(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(TCommandCode::CloseWindow, [this](TEventData&) {
     Main.SetClosing(true);

@@ -2,19 +2,18 @@
 
 #include <memory>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
+
 class TObj;
 
 // Ending a board: the close request, the exit command with its saving
 // setting, the end of a run (restart or end of the program), the end of the
 // desktop session, and another board taking the shown one's place.
-class TBoardEnding {
+class TBoardEnding : private TMainFeature {
  public:
   // Registers closing the window (10), the exit command (18) and replacing
   // the board (71).
   explicit TBoardEnding(TMainForRunF& main);
-  TBoardEnding(const TBoardEnding&) = delete;
-  TBoardEnding& operator=(const TBoardEnding&) = delete;
 
   // A close request: answers whether the window may close now.
   bool FormCloseQuery();
@@ -49,7 +48,6 @@ class TBoardEnding {
   // The board and the engine's caches of its drawing are let go.
   void FreeBoard();
 
-  TMainForRunF& Main;
   int Action = 0;
   bool ExitConfirm = false;
 };

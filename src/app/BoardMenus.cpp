@@ -47,7 +47,7 @@ TMenuItem Item(const char* name, const char* caption, const char* shortcut) {
 
 }  // namespace
 
-TBoardMenus::TBoardMenus(TMainForRunF& main) : Main(main) {
+TBoardMenus::TBoardMenus(TMainForRunF& main) : TMainFeature(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(TCommandCode::PopupMenu, [this](TEventData& item) { PopupBoardMenu(item.Argument.Part.Get()); });
   commands.Register(TCommandCode::ShowHelp, [this](TEventData&) { ShowHelp(); });

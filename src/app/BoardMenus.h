@@ -1,20 +1,18 @@
 #pragma once
 
+#include "app/MainFeature.h"
 #include "board/BoardMenu.h"
 
-class TMainForRunF;
 class TObj;
 
 // The board menu as the window opens it, the menu of a running board
 // outside the editor (full screen, window frame, semi-transparency, pause,
 // zoom, version, quit), and what the menus and keys ask of the window: the
 // full-screen toggle and help.
-class TBoardMenus {
+class TBoardMenus : private TMainFeature {
  public:
   // Registers the menu command (9) and help (21).
   explicit TBoardMenus(TMainForRunF& main);
-  TBoardMenus(const TBoardMenus&) = delete;
-  TBoardMenus& operator=(const TBoardMenus&) = delete;
 
   // Command 9: the board menu at the pointer (the list board's item menu
   // for item).
@@ -34,6 +32,5 @@ class TBoardMenus {
   void ShowHelp();
 
  private:
-  TMainForRunF& Main;
   bool HalfSeen = false;
 };

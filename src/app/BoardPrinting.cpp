@@ -13,7 +13,7 @@
 #include "script/RunSelection.h"
 #include "ui/panels/PrinterF.h"
 
-TBoardPrinting::TBoardPrinting(TMainForRunF& main) : Main(main) {
+TBoardPrinting::TBoardPrinting(TMainForRunF& main) : TMainFeature(main) {
   Main.Dispatcher().Register(TCommandCode::PrintBoard, [this](TEventData&) { PrintBoard(); });
 }
 

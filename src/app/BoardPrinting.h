@@ -1,14 +1,12 @@
 #pragma once
 
-class TMainForRunF;
+#include "app/MainFeature.h"
 
 // The print request of the menus and the print command.
-class TBoardPrinting {
+class TBoardPrinting : private TMainFeature {
  public:
   // Registers the print command (19).
   explicit TBoardPrinting(TMainForRunF& main);
-  TBoardPrinting(const TBoardPrinting&) = delete;
-  TBoardPrinting& operator=(const TBoardPrinting&) = delete;
 
   // The print request of the menus: the board is printed by command 19.
   void PrintMItemClick();
@@ -16,5 +14,4 @@ class TBoardPrinting {
   void PrintBoard();
 
  private:
-  TMainForRunF& Main;
 };

@@ -4,20 +4,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/MainFeature.h"
 #include "board/ShownPartItem.h"
 #include "core/Rect.h"
 
-class TMainForRunF;
 class TObj;
 
 // Incremental repaint: the list of parts shown on the current page is kept
 // from pass to pass, so that only the areas of parts that changed, appeared
 // or went away are rendered again.
-class TBoardRepaint {
+class TBoardRepaint : private TMainFeature {
  public:
-  explicit TBoardRepaint(TMainForRunF& main) : Main(main) {}
-  TBoardRepaint(const TBoardRepaint&) = delete;
-  TBoardRepaint& operator=(const TBoardRepaint&) = delete;
+  using TMainFeature::TMainFeature;
 
   // The repaint half of the idle pass; the message pump is blocked
   // throughout.
@@ -70,7 +68,6 @@ class TBoardRepaint {
   void FlushDrawListPass();
   void ClearChangedFlags();
 
-  TMainForRunF& Main;
   std::vector<TShownPartItem> Items;
   // The walk of the part tree copies each page's children here, one stretch
   // per level, so that a pass allocates nothing once the board has been shown.

@@ -90,7 +90,7 @@ std::string DatedSavePath(const std::string& saveFolder, const std::string& boar
   return saveFolder + "/" + day + "/" + PlainFileName(boardName) + " " + SaveTimeText(when) + ".jpeg";
 }
 
-TBoardSaving::TBoardSaving(TMainForRunF& main) : Main(main) {
+TBoardSaving::TBoardSaving(TMainForRunF& main) : TMainFeature(main) {
   Main.Dispatcher().Register(TCommandCode::Save, [this](TEventData& item) {
     if (TObj* part = item.Argument.Part.Get()) {
       if (Main.InShownBoard(part)) SaveAs(item.Data.Number, part);

@@ -3,18 +3,17 @@
 #include <cstdint>
 #include <string>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
+
 class TObj;
 
 // Saving the board: over its own file, under a name the teacher gives or the
 // day gives, as a copy kept by the day, save-as in each of its kinds, and
 // whether anything changed since the last save.
-class TBoardSaving {
+class TBoardSaving : private TMainFeature {
  public:
   // Registers the save command (8).
   explicit TBoardSaving(TMainForRunF& main);
-  TBoardSaving(const TBoardSaving&) = delete;
-  TBoardSaving& operator=(const TBoardSaving&) = delete;
 
   // Saves the board under the document's path; the path written, or empty.
   std::string SaveOverwrite();
@@ -91,7 +90,6 @@ class TBoardSaving {
   // wrote its files.
   bool ShowExportDialog(const std::string& path, TObj* part, bool moviePanel);
 
-  TMainForRunF& Main;
   // The change hub's count of the user's edits when the board was opened or
   // last saved.
   std::uint64_t EditsAtLastSave = 0;

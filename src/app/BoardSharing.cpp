@@ -9,7 +9,7 @@
 #include "net/Net.h"
 #include "ui/panels/SendBoard.h"
 
-TBoardSharing::TBoardSharing(TMainForRunF& main) : Main(main) {
+TBoardSharing::TBoardSharing(TMainForRunF& main) : TMainFeature(main) {
   Main.Dispatcher().Register(TCommandCode::MailBoard, [this](TEventData&) { MailBoard(); });
 }
 

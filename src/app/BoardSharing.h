@@ -2,18 +2,17 @@
 
 #include <memory>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
+
 class TNetF;
 
 // Sharing as the window holds it: the sharing module, made with the window
 // when no other exists, and mailing the board.
-class TBoardSharing {
+class TBoardSharing : private TMainFeature {
  public:
   // Registers mailing the board (63).
   explicit TBoardSharing(TMainForRunF& main);
   ~TBoardSharing();
-  TBoardSharing(const TBoardSharing&) = delete;
-  TBoardSharing& operator=(const TBoardSharing&) = delete;
 
   // Makes the sharing module when the process has none yet.
   void EnsureSharingModule();
@@ -22,6 +21,5 @@ class TBoardSharing {
   void MailBoard();
 
  private:
-  TMainForRunF& Main;
   std::unique_ptr<TNetF> NetForm;
 };

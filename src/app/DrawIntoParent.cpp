@@ -36,6 +36,19 @@ bool ReadOwnPicture(TObj* part, TImg& picture) {
   return true;
 }
 
+// Clears picture and puts in it what the part shows of itself: an image
+// part's own frame, another part drawn without its children. Answers whether
+// the part is an image part.
+bool TakeOwnPicture(TObj* part, TImg& picture) {
+  picture.Fill(0);
+  const bool image = IsImage(part);
+  if (image)
+    ReadOwnPicture(part, picture);
+  else
+    part->DrawSelf(part, picture, part->PagePos, 1, 1);
+  return image;
+}
+
 // s over d, straight alpha.
 std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
   const int a = static_cast<int>(s >> 24), da = static_cast<int>(d >> 24);
@@ -127,12 +140,7 @@ void TPartPlacement::DrawIntoParentAndDelete(TObj* source) {
 
   TImg picture(r);
   if (!picture.HasPixels()) return;
-  picture.Fill(0);
-  const bool image = IsImage(parent);
-  if (image)
-    ReadOwnPicture(parent, picture);
-  else
-    parent->DrawSelf(parent, picture, parent->PagePos, 1, 1);
+  const bool image = TakeOwnPicture(parent, picture);
   const TImg old(picture);
   const std::int32_t dx = std::max(0, r.left - u.left), dy = std::max(0, r.top - u.top);
   const TRect clipped = IntersectRects(u, r);
@@ -216,12 +224,7 @@ void TPartPlacement::ReplaceImage(TObj* source, TObj* target) {
   const auto left = static_cast<std::int32_t>(b.left * sx), top = static_cast<std::int32_t>(b.top * sy);
   TImg picture(TRect{left, top, left + target->Width, top + target->Height});
   if (!picture.HasPixels()) return;
-  picture.Fill(0);
-  const bool image = IsImage(target);
-  if (image)
-    ReadOwnPicture(target, picture);
-  else
-    target->DrawSelf(target, picture, target->PagePos, 1, 1);
+  const bool image = TakeOwnPicture(target, picture);
   const TImg old(picture);
   picture.Fill(0);
   source->Draw(source, picture, source->PagePos, sx, sy);

@@ -54,7 +54,7 @@ std::string ShortcutTarget(const std::string& path) {
 
 }  // namespace
 
-TFileDrops::TFileDrops(TMainForRunF& main) : Main(main) {
+TFileDrops::TFileDrops(TMainForRunF& main) : TMainFeature(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(TCommandCode::DropAtPosition, [this](TEventData& item) {
     DropAtPosition(item.Data.Number == static_cast<std::int32_t>(TDropWindow::PageList) ? TDropWindow::PageList

@@ -90,7 +90,7 @@ int PageNamed(TObj* part, const std::string& name) {
 
 }  // namespace
 
-TEditPanelActions::TEditPanelActions(TMainForRunF& main) : Main(main) {
+TEditPanelActions::TEditPanelActions(TMainForRunF& main) : TMainFeature(main) {
   Main.Dispatcher().Register(TCommandCode::InsertOrEditPart, [this](TEventData& item) {
     if (TTmExeDM* engine = Main.Engine()) engine->HideQuickButtons();
     TObj* part = item.Data.Part.Get() ? item.Data.Part.Get() : (Main.ShownBoard() ? Main.ShownBoard()->Root : nullptr);

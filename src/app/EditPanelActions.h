@@ -1,18 +1,16 @@
 #pragma once
 
+#include "app/MainFeature.h"
 #include "core/Geometry.h"
 
-class TMainForRunF;
 class TObj;
 
 // The edit panel's offer of a part (a new child, a pasted or dropped part,
 // a part released by the pointer) and the choice carried out on it.
-class TEditPanelActions {
+class TEditPanelActions : private TMainFeature {
  public:
   // Registers inserting or changing a part (1).
   explicit TEditPanelActions(TMainForRunF& main);
-  TEditPanelActions(const TEditPanelActions&) = delete;
-  TEditPanelActions& operator=(const TEditPanelActions&) = delete;
 
   // Offers part in the edit panel at the pointer (or at the client point
   // at) and carries out the choice (kind 0 new child, 1 new or pasted part,
@@ -28,5 +26,4 @@ class TEditPanelActions {
   // Choices 101, 119 and 127 on the part offered: its page or the part.
   void DeleteOffered(int action);
 
-  TMainForRunF& Main;
 };

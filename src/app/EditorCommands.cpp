@@ -22,7 +22,7 @@
 #include "ui/panels/PageSelect.h"
 #include "ui/panels/TmDialogF.h"
 
-TEditorCommands::TEditorCommands(TMainForRunF& main) : Main(main) {
+TEditorCommands::TEditorCommands(TMainForRunF& main) : TMainFeature(main) {
   using C = TCommandCode;
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(C::ShowCommandDialog, [this](TEventData&) {

@@ -10,7 +10,7 @@
 #include "ui/panels/OpenToolPanel.h"
 #include "ui/panels/TmBtnConfigF.h"
 
-TEngineCommands::TEngineCommands(TMainForRunF& main) : Main(main) {
+TEngineCommands::TEngineCommands(TMainForRunF& main) : TMainFeature(main) {
   using C = TCommandCode;
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(C::ShowToolButtons, [this](TEventData&) {

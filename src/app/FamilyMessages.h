@@ -3,21 +3,19 @@
 #include <cstdint>
 #include <string>
 
+#include "app/MainFeature.h"
 #include "platform/FamilyLink.h"
 #include "platform/WindowMarker.h"
 
-class TMainForRunF;
 class TObj;
 
 // The other instances of the program: the marker that tells them this main
 // window runs, the requests they send (status, stop, a kept text, the clip
 // object, drops and linked edits, minimizing, camera frames) and the
 // requests this one sends them.
-class TFamilyMessages {
+class TFamilyMessages : private TMainFeature {
  public:
-  explicit TFamilyMessages(TMainForRunF& main) : Main(main) {}
-  TFamilyMessages(const TFamilyMessages&) = delete;
-  TFamilyMessages& operator=(const TFamilyMessages&) = delete;
+  using TMainFeature::TMainFeature;
 
   // Marks this main window as running, with its temporary folder, in place
   // of a marker made before.
@@ -41,7 +39,6 @@ class TFamilyMessages {
   const std::string& LastFamilyText() const { return LastText; }
 
  private:
-  TMainForRunF& Main;
   TWindowMarker Marker;
   TFamilyListener FamilyListener;
   std::string LastText;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/MainFeature.h"
 #include "core/Geometry.h"
 
 class TImg;
-class TMainForRunF;
 class TObj;
 
 // The window a drop arrived on: command 11's data.
@@ -17,13 +17,11 @@ enum class TDropWindow : std::int32_t { Main = 0, PageList = 1 };
 // chosen in the open-and-add dialog or sent by another program. They wait
 // in the pending list for command 11, which offers them in the edit panel
 // and puts them where the user chose.
-class TFileDrops {
+class TFileDrops : private TMainFeature {
  public:
   // Registers the drop (11) and the open-and-add dialog (31).
   explicit TFileDrops(TMainForRunF& main);
   ~TFileDrops();
-  TFileDrops(const TFileDrops&) = delete;
-  TFileDrops& operator=(const TFileDrops&) = delete;
 
   // Command 31: pictures and boards chosen go to the drop command (11), a
   // presentation becomes the last page's background; on the file-list board
@@ -70,7 +68,6 @@ class TFileDrops {
   void DropOnPageList();
   void EndDrop();
 
-  TMainForRunF& Main;
   std::vector<std::string> Pending;
   std::string Title;
   // The picture that came with it (the "*2" item without text).

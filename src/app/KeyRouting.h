@@ -2,17 +2,15 @@
 
 #include <cstdint>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
 
 // Keys and wheel of the main window. Keys go, in a fixed order, to the
 // window's own keys, the board engine and the parts; a key set to 0 is
 // consumed and goes no further. Dialogs forward their keys here with a source
 // of their own, which keeps them away from the parts.
-class TKeyRouting {
+class TKeyRouting : private TMainFeature {
  public:
-  explicit TKeyRouting(TMainForRunF& main) : Main(main) {}
-  TKeyRouting(const TKeyRouting&) = delete;
-  TKeyRouting& operator=(const TKeyRouting&) = delete;
+  using TMainFeature::TMainFeature;
 
   // Virtual-key codes; a key set to 0 was consumed.
   void FormKeyDown(int& key, std::uint16_t shift);
@@ -39,5 +37,4 @@ class TKeyRouting {
   bool Editing() const;
   bool InputTaken() const;
 
-  TMainForRunF& Main;
 };

@@ -3,17 +3,16 @@
 #include <cstdint>
 #include <string>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
+
 class TObj;
 
 // Linked editing: a part of this board is edited in a second instance of
 // the program, which gives it back on every save; the part then takes the
 // edited content where it stands.
-class TLinkedEditing {
+class TLinkedEditing : private TMainFeature {
  public:
-  explicit TLinkedEditing(TMainForRunF& main) : Main(main) {}
-  TLinkedEditing(const TLinkedEditing&) = delete;
-  TLinkedEditing& operator=(const TLinkedEditing&) = delete;
+  using TMainFeature::TMainFeature;
 
   // Starts another instance of the program with the arguments; with a part,
   // the part is written to a file of its own that the instance edits and
@@ -34,7 +33,6 @@ class TLinkedEditing {
   bool ReceiveEditLink(const std::string& text);
 
  private:
-  TMainForRunF& Main;
   std::string EditLinkKey;
   // The instance that started this one for linked editing; 0 when none.
   std::uint32_t EditLinkWindow = 0;

@@ -247,7 +247,7 @@ void PaintListPage(TObj* root, int page) {
 
 }  // namespace
 
-TListBoard::TListBoard(TMainForRunF& main) : Main(main) {
+TListBoard::TListBoard(TMainForRunF& main) : TMainFeature(main) {
   Main.Dispatcher().Register(TCommandCode::ListBoardSettings, [this](TEventData&) { RunListSettingsCommand(); });
 }
 

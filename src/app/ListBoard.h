@@ -4,19 +4,18 @@
 #include <string>
 #include <vector>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
+
 class TObj;
 
 // The file-list board: tiles for the boards and settings files of the data
 // folder, their pictures from a cache filled while nothing else waits, and
 // the item menu of a tile.
-class TListBoard {
+class TListBoard : private TMainFeature {
  public:
   // Registers the list board's settings command (61).
   explicit TListBoard(TMainForRunF& main);
   ~TListBoard();
-  TListBoard(const TListBoard&) = delete;
-  TListBoard& operator=(const TListBoard&) = delete;
 
   // Collects the board and settings files of the data folder and makes the
   // shown board the list board (one made when there is none), with as many
@@ -51,7 +50,6 @@ class TListBoard {
   std::string AskListFile();
   void OpenInThisWindow(const std::string& path);
 
-  TMainForRunF& Main;
   std::vector<std::string> SettingsFiles;
   std::vector<std::string> BoardFiles;
   bool ListsCollected = false;

@@ -4,20 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "app/MainFeature.h"
 #include "core/Geometry.h"
 
-class TMainForRunF;
 class TObj;
 
 // A file opened as what its kind makes: a board, pictures (the serial ones
 // beside it as pages), an icon, a table, a metafile, an animation, a sound,
 // a text, a launcher; put into the board, or kept for the drop that asked.
-class TOpenByKind {
+class TOpenByKind : private TMainFeature {
  public:
   explicit TOpenByKind(TMainForRunF& main);
   ~TOpenByKind();
-  TOpenByKind(const TOpenByKind&) = delete;
-  TOpenByKind& operator=(const TOpenByKind&) = delete;
 
   // The file as what its kind makes. loadOnly: kept as the pending object,
   // nothing inserted; the answer is 2 when a movie or sound import made it,
@@ -39,7 +37,6 @@ class TOpenByKind {
   void SetSerialImageAnswer(int answer) { SerialAnswer = answer; }
 
  private:
-  TMainForRunF& Main;
   std::unique_ptr<TObj> Pending;
   int SerialAnswer = 0;
 };

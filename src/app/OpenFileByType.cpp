@@ -94,7 +94,7 @@ void ImportMedia(const std::string& path, const std::string& key, const std::str
 
 }  // namespace
 
-TOpenByKind::TOpenByKind(TMainForRunF& main) : Main(main) {}
+TOpenByKind::TOpenByKind(TMainForRunF& main) : TMainFeature(main) {}
 
 TOpenByKind::~TOpenByKind() = default;
 

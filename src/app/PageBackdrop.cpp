@@ -113,7 +113,7 @@ constexpr std::uint16_t kBackdropAddsPage = 0x08;
 
 }  // namespace
 
-TPageBackdrop::TPageBackdrop(TMainForRunF& main) : Main(main) {
+TPageBackdrop::TPageBackdrop(TMainForRunF& main) : TMainFeature(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(TCommandCode::SetPageBackdrop, [this](TEventData& item) {
     SetPageBackdrop(item.Argument.Number, Main.Engine() && (Main.Engine()->OptionFlags & kBackdropAddsPage));

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
+
 class TObj;
 
 // What shows behind a page of the shown board (the white board, the desktop,
@@ -10,12 +11,10 @@ class TObj;
 // client), switching it, and freezing it into a picture part at the bottom
 // of the page, so that the page looks the same when it is saved, printed,
 // sent or recorded.
-class TPageBackdrop {
+class TPageBackdrop : private TMainFeature {
  public:
   // Registers the backdrop command (64) and the board camera's (65).
   explicit TPageBackdrop(TMainForRunF& main);
-  TPageBackdrop(const TPageBackdrop&) = delete;
-  TPageBackdrop& operator=(const TPageBackdrop&) = delete;
 
   // The part shown behind a page of the shown board, outside the tree: the
   // sharing viewer's picture on a sharing client, else the board camera on
@@ -58,7 +57,6 @@ class TPageBackdrop {
   bool PageHasBackdropPictures(int page, bool remove);
 
  private:
-  TMainForRunF& Main;
   std::int32_t Kind = 0;
   TObj* Camera = nullptr;
 };

@@ -38,7 +38,7 @@ void RenamePart(TObj& part, const std::string& name) {
 
 }  // namespace
 
-TPartCommands::TPartCommands(TMainForRunF& main) : Main(main) {
+TPartCommands::TPartCommands(TMainForRunF& main) : TMainFeature(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(TCommandCode::RenamePart, [this](TEventData& item) {
     if (Main.InShownBoard(item.Argument.Part.Get())) RenamePart(*item.Argument.Part.Get(), item.Text);

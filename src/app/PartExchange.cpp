@@ -100,7 +100,7 @@ class TDragOffer final : public TPartDragOffer {
 
 }  // namespace
 
-TPartExchange::TPartExchange(TMainForRunF& main) : Main(main) {
+TPartExchange::TPartExchange(TMainForRunF& main) : TMainFeature(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(TCommandCode::DropObjectFromPeer, [this](TEventData&) { DropObjectFromPeer(); });
   commands.Register(TCommandCode::EndDragOut, [this](TEventData&) {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/MainFeature.h"
 #include "core/Geometry.h"
 #include "model/ObjRef.h"
 
-class TMainForRunF;
 class TObj;
 class TPartDragView;
 
@@ -15,14 +15,12 @@ class TPartDragView;
 // out (as a JPEG board file to any program and an exchange file to another
 // instance), and a part another instance drops here, taken from its own
 // temporary folder under its exact name and placed from the queue.
-class TPartExchange {
+class TPartExchange : private TMainFeature {
  public:
   // Registers the peer's drop (12), the end of a drag over this window (13)
   // and the drag out (56).
   explicit TPartExchange(TMainForRunF& main);
   ~TPartExchange();
-  TPartExchange(const TPartExchange&) = delete;
-  TPartExchange& operator=(const TPartExchange&) = delete;
 
   // Whether the board takes what is dropped on it at all, and whether its
   // parts may be dragged out (both from the board's header).
@@ -71,7 +69,6 @@ class TPartExchange {
   void SetPartDrag(TPartDragView* drag) { Drag = drag; }
 
  private:
-  TMainForRunF& Main;
   bool TakesDrops = false;
   bool NoDragOut = false;
   std::unique_ptr<TObj> PeerPart;

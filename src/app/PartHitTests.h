@@ -2,19 +2,17 @@
 
 #include <cstdint>
 
+#include "app/MainFeature.h"
 #include "model/HitZone.h"
 
-class TMainForRunF;
 class TObj;
 
 // Which part the pointer is on, and where on it. The tests work on the draw
 // list the repaint built, through the same transforms, so that what is hit is
 // exactly what is drawn.
-class TPartHitTests {
+class TPartHitTests : private TMainFeature {
  public:
-  explicit TPartHitTests(TMainForRunF& main) : Main(main) {}
-  TPartHitTests(const TPartHitTests&) = delete;
-  TPartHitTests& operator=(const TPartHitTests&) = delete;
+  using TMainFeature::TMainFeature;
 
   // The topmost part under a board point (client point plus the board
   // origin) and the zone of it there. With below, only parts drawn below
@@ -33,5 +31,4 @@ class TPartHitTests {
   bool IsPointOnSelectedPart(std::int32_t x, std::int32_t y);
 
  private:
-  TMainForRunF& Main;
 };

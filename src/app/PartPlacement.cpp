@@ -162,7 +162,7 @@ void WithoutAbsoluteScale(TObj* part, F f) {
 
 }  // namespace
 
-TPartPlacement::TPartPlacement(TMainForRunF& main) : Main(main) {
+TPartPlacement::TPartPlacement(TMainForRunF& main) : TMainFeature(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   // A part drawn into the front layer or the background, or a group's
   // children placed on their own.

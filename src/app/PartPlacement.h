@@ -2,21 +2,19 @@
 
 #include <cstdint>
 
+#include "app/MainFeature.h"
 #include "app/Placement.h"
 #include "core/Geometry.h"
 
-class TMainForRunF;
 class TObj;
 
 // Parts and pages put into the board where a placement code says: as a
 // child, a background, pages of a part, drawn into a layer or into another
 // part's picture, replacing a part or its picture.
-class TPartPlacement {
+class TPartPlacement : private TMainFeature {
  public:
   // Registers the placement commands (41-43, 49-51, 53, 54).
   explicit TPartPlacement(TMainForRunF& main);
-  TPartPlacement(const TPartPlacement&) = delete;
-  TPartPlacement& operator=(const TPartPlacement&) = delete;
 
   // Puts part where the placement code says, into target (none: the board)
   // at the client point; answers the part made, or none when only existing
@@ -77,6 +75,5 @@ class TPartPlacement {
   // transparency options), its box set from the content.
   void MakePartTransparent(TObj* part);
 
-  TMainForRunF& Main;
   int Transparency = 0;
 };

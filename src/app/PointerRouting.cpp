@@ -114,7 +114,7 @@ bool FromPen(TPointerSender sender) { return sender == TPointerSender::Stylus ||
 
 }  // namespace
 
-TPointerRouting::TPointerRouting(TMainForRunF& main) : Main(main) {}
+TPointerRouting::TPointerRouting(TMainForRunF& main) : TMainFeature(main) {}
 
 TPointerRouting::~TPointerRouting() = default;
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "app/MainFeature.h"
 #include "app/PointerInput.h"
 #include "board/PenSample.h"
 #include "core/Geometry.h"
 #include "model/HitZone.h"
 #include "model/ObjRef.h"
 
-class TMainForRunF;
 class TStylusDM;
 struct TPointerState;
 
@@ -19,12 +19,10 @@ struct TPointerState;
 // is edited, or the parts. The handlers call each other (a press routes a
 // move, a release a press and a move), and the tablet module calls them with
 // its contacts, so every step keeps the state consistent for re-entry.
-class TPointerRouting {
+class TPointerRouting : private TMainFeature {
  public:
   explicit TPointerRouting(TMainForRunF& main);
   ~TPointerRouting();
-  TPointerRouting(const TPointerRouting&) = delete;
-  TPointerRouting& operator=(const TPointerRouting&) = delete;
 
   // The window's pointer events, from the window itself or from the tablet
   // module, the run engine or the program (sender None). The sample is the
@@ -115,7 +113,6 @@ class TPointerRouting {
   // desktop's drag ends and the selection is dragged by the board again.
   void FollowDragOut(const TPenSample& sample, std::int32_t x, std::int32_t y);
 
-  TMainForRunF& Main;
   bool Active = true;
   bool LeftHeld = false;
   bool PenSeen = false;

@@ -2,16 +2,15 @@
 
 #include <string>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
+
 class TObj;
 
 // The program's path and command line: the document and the settings file
 // they name, and the switches applied to the board once it is loaded.
-class TProgramArguments {
+class TProgramArguments : private TMainFeature {
  public:
-  explicit TProgramArguments(TMainForRunF& main) : Main(main) {}
-  TProgramArguments(const TProgramArguments&) = delete;
-  TProgramArguments& operator=(const TProgramArguments&) = delete;
+  using TMainFeature::TMainFeature;
 
   // The executable's full path.
   const std::string& ExePath() const { return Executable; }
@@ -53,7 +52,6 @@ class TProgramArguments {
   void SetWindowPlacement(int placement) { Placement = placement; }
 
  private:
-  TMainForRunF& Main;
   std::string Executable;
   std::string Line;
   std::string Missing;

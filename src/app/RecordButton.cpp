@@ -11,7 +11,7 @@
 #include "model/Obj.h"
 #include "script/RunSelection.h"
 
-TRecordButton::TRecordButton(TMainForRunF& main) : Main(main) {
+TRecordButton::TRecordButton(TMainForRunF& main) : TMainFeature(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(TCommandCode::ExeToImage, [this](TEventData& item) {
     if (Main.InShownBoard(item.Argument.Part.Get())) TurnRecordingIntoImagePart(item.Argument.Part.Get());

@@ -1,16 +1,14 @@
 #pragma once
 
-class TMainForRunF;
+#include "app/MainFeature.h"
 
 // The record button's session: its first press starts the board record, the
 // press that ends it saves, places or discards the takes.
-class TRecordButton {
+class TRecordButton : private TMainFeature {
  public:
   // Registers the end of the session (40) and turning a recording part into
   // a picture (39).
   explicit TRecordButton(TMainForRunF& main);
-  TRecordButton(const TRecordButton&) = delete;
-  TRecordButton& operator=(const TRecordButton&) = delete;
 
   void StartRecording();
   void StopRecording();
@@ -20,6 +18,5 @@ class TRecordButton {
   void SetRecordTime(int steps) { Clock = steps; }
 
  private:
-  TMainForRunF& Main;
   int Clock = -1;
 };

@@ -1,19 +1,17 @@
 #pragma once
 
+#include "app/MainFeature.h"
 #include "core/Rect.h"
 #include "ui/seethrough/SeeThroughBoard.h"
 
 class TImg;
-class TMainForRunF;
 
 // The transparent board: the window shows the board over the desktop, its
 // empty pixels catch the pointer or pass it to the desktop, and a copy of
 // the desktop behind it is kept from screen captures, a band a tick.
-class TSeeThroughWindow {
+class TSeeThroughWindow : private TMainFeature {
  public:
-  explicit TSeeThroughWindow(TMainForRunF& main) : Main(main) {}
-  TSeeThroughWindow(const TSeeThroughWindow&) = delete;
-  TSeeThroughWindow& operator=(const TSeeThroughWindow&) = delete;
+  using TMainFeature::TMainFeature;
 
   // Whether the board wants to be see-through (set by the window modes, the
   // page backdrops and the board's header); the window follows it at the
@@ -52,7 +50,6 @@ class TSeeThroughWindow {
   bool OnMouseActivate() const { return !Wanted; }
 
  private:
-  TMainForRunF& Main;
   bool Wanted = false;
   TSeeThroughBoard Board;
 };

@@ -3,16 +3,14 @@
 #include <cstdint>
 #include <string>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
 
 // A presentation running full screen under the transparent board: opened as
 // our own slide show or by the desktop's program, its window found among the
 // desktop's, paged with the board and closed when the board is done.
-class TSlideShowOverlay {
+class TSlideShowOverlay : private TMainFeature {
  public:
-  explicit TSlideShowOverlay(TMainForRunF& main) : Main(main) {}
-  TSlideShowOverlay(const TSlideShowOverlay&) = delete;
-  TSlideShowOverlay& operator=(const TSlideShowOverlay&) = delete;
+  using TMainFeature::TMainFeature;
 
   // How the show runs: 0 none, 1 opened with the desktop's program, 2 our
   // own slide show.
@@ -53,7 +51,6 @@ class TSlideShowOverlay {
   // 0 when none.
   std::uint64_t FindPowerPointWindow(bool requireTitle);
 
-  TMainForRunF& Main;
   int ShowMode = 0;
   std::uint64_t ShowWindow = 0;
   // Our slide show's left edge before it was first moved off screen; -1

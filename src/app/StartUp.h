@@ -3,17 +3,15 @@
 #include <cstdint>
 #include <string>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
 
 // The start-up sequence: the window's state once the global modules exist,
 // the start timer's ticks that open the board named on the command line (or
 // the last saved one, or a new one), the board header's switches, the
 // board's password and the window's first place.
-class TStartUp {
+class TStartUp : private TMainFeature {
  public:
-  explicit TStartUp(TMainForRunF& main) : Main(main) {}
-  TStartUp(const TStartUp&) = delete;
-  TStartUp& operator=(const TStartUp&) = delete;
+  using TMainFeature::TMainFeature;
 
   // Once the global modules exist: the state the window starts with, the
   // temporary folder and the start timer.
@@ -59,7 +57,6 @@ class TStartUp {
   // The start ends here: the window closes and the program with it.
   void RefuseStart();
 
-  TMainForRunF& Main;
   bool TimerArmed = false;
   bool TimerOn = false;
   std::uint8_t Ticks = 0;

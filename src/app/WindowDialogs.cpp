@@ -9,7 +9,7 @@
 #include "core/Messages.h"
 #include "platform/Desktop.h"
 
-TWindowDialogs::TWindowDialogs(TMainForRunF& main) : Main(main) {
+TWindowDialogs::TWindowDialogs(TMainForRunF& main) : TMainFeature(main) {
   for (int i = 0; i < 256; ++i) Palette[static_cast<std::size_t>(i)] = PaletteIndexToRgb(i);
 }
 

@@ -5,18 +5,17 @@
 #include <functional>
 #include <string>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
+
 struct TFileDialogAnswer;
 struct TFileDialogRequest;
 
 // The window's common dialogs and the small items of its menus: file
 // dialogs while the window knows one is open, folders made for the editing
 // program, the version box and the colour dialog's palette.
-class TWindowDialogs {
+class TWindowDialogs : private TMainFeature {
  public:
   explicit TWindowDialogs(TMainForRunF& main);
-  TWindowDialogs(const TWindowDialogs&) = delete;
-  TWindowDialogs& operator=(const TWindowDialogs&) = delete;
 
   // Makes the folder (asking first unless quiet) for an editable board of
   // the program itself; true only when it was made now.
@@ -36,7 +35,6 @@ class TWindowDialogs {
   std::array<std::uint32_t, 256>& ColourSamples() { return Palette; }
 
  private:
-  TMainForRunF& Main;
   bool DialogOpen = false;
   std::array<std::uint32_t, 256> Palette{};
 };

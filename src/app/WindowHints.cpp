@@ -24,7 +24,7 @@ constexpr int kDefaultFont = 15;
 
 }  // namespace
 
-TWindowHints::TWindowHints(TMainForRunF& main) : Main(main) {}
+TWindowHints::TWindowHints(TMainForRunF& main) : TMainFeature(main) {}
 
 TWindowHints::~TWindowHints() = default;
 

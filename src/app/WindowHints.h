@@ -3,23 +3,21 @@
 #include <string>
 
 #include "app/HintWinF.h"
+#include "app/MainFeature.h"
 #include "app/MyHintWindow.h"
 #include "app/RootInfoText.h"
 #include "core/Geometry.h"
 
-class TMainForRunF;
 class TPopupViews;
 
 // The main window's hints: the level that filters them, the window's hint
 // that follows the pointer, the timer that shows and hides the pop-up hint,
 // the hint window's memo, and the font height the hint, part information and
 // message windows share.
-class TWindowHints {
+class TWindowHints : private TMainFeature {
  public:
   explicit TWindowHints(TMainForRunF& main);
   ~TWindowHints();
-  TWindowHints(const TWindowHints&) = delete;
-  TWindowHints& operator=(const TWindowHints&) = delete;
 
   // The hint level everywhere it is kept (0 none, 1-7 which hints show).
   void SetHintLevel(int level);
@@ -62,7 +60,6 @@ class TWindowHints {
   // cursor kept here.
   friend class TMyHintWindow;
 
-  TMainForRunF& Main;
   int Level = 0;
   int FontSize = 15;
   std::string Hint;

@@ -31,9 +31,30 @@ TConfigRect ToConfigRect(const TRect& r) { return {r.left, r.top, r.right, r.bot
 // A parked window stands at this left edge while the slide show is in front.
 constexpr std::int32_t kParkedLeft = -15000;
 
+// The window around a client area of w x h and its frame, centred in the
+// work area. Until the window fits, the client shrinks to three quarters
+// where that fits, else to half, at most 20 times.
+TRect FitCentred(std::int32_t w, std::int32_t h, int frameW, int frameH, const TRect& work) {
+  for (int round = 0; round < 20; ++round) {
+    if (w + frameW <= work.Width() && h + frameH <= work.Height()) break;
+    if (w * 3 / 4 + frameW <= work.Width() && h * 3 / 4 + frameH <= work.Height()) {
+      w = w * 3 / 4;
+      h = h * 3 / 4;
+      break;
+    }
+    w /= 2;
+    h /= 2;
+  }
+  const int width = w + frameW;
+  const int height = h + frameH;
+  const int left = work.left + (work.Width() - width) / 2;
+  const int top = work.top + (work.Height() - height) / 2;
+  return {left, top, left + width, top + height};
+}
+
 }  // namespace
 
-TWindowModes::TWindowModes(TMainForRunF& main) : Main(main) {
+TWindowModes::TWindowModes(TMainForRunF& main) : TMainFeature(main) {
   Main.Dispatcher().Register(TCommandCode::SetWindowMode, [this](TEventData& item) { SetWindowMode(item.Argument.Number); });
 }
 
@@ -97,21 +118,7 @@ TRect TWindowModes::GetStartWindowRect() {
         h = 480;
       }
     }
-    for (int round = 0; round < 20; ++round) {
-      if (w + frameW <= work.Width() && h + frameH <= work.Height()) break;
-      if (w * 3 / 4 + frameW <= work.Width() && h * 3 / 4 + frameH <= work.Height()) {
-        w = w * 3 / 4;
-        h = h * 3 / 4;
-        break;
-      }
-      w /= 2;
-      h /= 2;
-    }
-    const int width = w + frameW;
-    const int height = h + frameH;
-    const int left = work.left + (work.Width() - width) / 2;
-    const int top = work.top + (work.Height() - height) / 2;
-    r = {left, top, left + width, top + height};
+    r = FitCentred(w, h, frameW, frameH, work);
   }
   if (TTmExeDM* engine = Main.Engine()) engine->Window().SetWindowRect(ToConfigRect(r));
   return r;
@@ -220,23 +227,9 @@ void TWindowModes::FitWindowToBoard() {
   const TRect bounds = Main.View()->Bounds();
   const int frameW = bounds.Width() - Main.View()->ClientWidth();
   const int frameH = bounds.Height() - Main.View()->ClientHeight();
-  std::int32_t a = Main.BoardRoot() ? Main.BoardRoot()->Width : 1;
-  std::int32_t b = Main.BoardRoot() ? Main.BoardRoot()->Height : 1;
-  for (int round = 0; round < 20; ++round) {
-    if (frameW + a <= work.Width() && frameH + b <= work.Height()) break;
-    if (frameW + a * 3 / 4 <= work.Width() && frameH + b * 3 / 4 <= work.Height()) {
-      a = a * 3 / 4;
-      b = b * 3 / 4;
-      break;
-    }
-    a /= 2;
-    b /= 2;
-  }
-  const int width = frameW + a;
-  const int height = frameH + b;
-  const int left = work.left + (work.Width() - width) / 2;
-  const int top = work.top + (work.Height() - height) / 2;
-  Main.View()->SetBounds({left, top, left + width, top + height});
+  const std::int32_t w = Main.BoardRoot() ? Main.BoardRoot()->Width : 1;
+  const std::int32_t h = Main.BoardRoot() ? Main.BoardRoot()->Height : 1;
+  Main.View()->SetBounds(FitCentred(w, h, frameW, frameH, work));
 }
 
 void TWindowModes::KeepOnTop() {

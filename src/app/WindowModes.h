@@ -2,18 +2,15 @@
 
 #include <cstdint>
 
+#include "app/MainFeature.h"
 #include "core/Rect.h"
-
-class TMainForRunF;
 
 // The window's modes (a window, borderless full screen, a window kept in
 // front), the monitor the board shows on and the window's placement.
-class TWindowModes {
+class TWindowModes : private TMainFeature {
  public:
   // Registers the window-mode command (33).
   explicit TWindowModes(TMainForRunF& main);
-  TWindowModes(const TWindowModes&) = delete;
-  TWindowModes& operator=(const TWindowModes&) = delete;
 
   // Applies mode 0 (window), 2 (full screen on the board's monitor), 4
   // (window kept in front) or 7 (the fitted default window, or back to the
@@ -65,7 +62,6 @@ class TWindowModes {
   void AppRestore();
 
  private:
-  TMainForRunF& Main;
   std::int32_t Mode = -1;
   std::int32_t Monitor = 0;
   TRect Usable;

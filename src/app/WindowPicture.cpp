@@ -21,7 +21,7 @@
 #include "model/PartTreeHosts.h"
 #include "model/RunState.h"
 
-TWindowPicture::TWindowPicture(TMainForRunF& main) : Main(main) {}
+TWindowPicture::TWindowPicture(TMainForRunF& main) : TMainFeature(main) {}
 
 TWindowPicture::~TWindowPicture() = default;
 

@@ -2,21 +2,19 @@
 
 #include <memory>
 
+#include "app/MainFeature.h"
 #include "core/Rect.h"
 
 class TImg;
-class TMainForRunF;
 
 // The window's picture: areas the engine painted (the rendered board with
 // the drawing, the tool buttons and the other overlays) are copied into it,
 // and the window shows only those areas anew; and the cursor the engine
 // chose.
-class TWindowPicture {
+class TWindowPicture : private TMainFeature {
  public:
   explicit TWindowPicture(TMainForRunF& main);
   ~TWindowPicture();
-  TWindowPicture(const TWindowPicture&) = delete;
-  TWindowPicture& operator=(const TWindowPicture&) = delete;
 
   // Puts a painted area of the board (the image's bounds, client pixels)
   // into the window's picture and has the window show it there.
@@ -44,7 +42,6 @@ class TWindowPicture {
   void ShowEngineCursor();
 
  private:
-  TMainForRunF& Main;
   std::unique_ptr<TImg> Screen;
   // The cursor id last given to the window; -1 before the first.
   int ShownCursor = -1;

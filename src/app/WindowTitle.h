@@ -2,15 +2,13 @@
 
 #include <string>
 
-class TMainForRunF;
+#include "app/MainFeature.h"
 
 // The window's title and the application's: the document's name, the page
 // indicator, the selected part, volume, speed, pause and zoom.
-class TWindowTitle {
+class TWindowTitle : private TMainFeature {
  public:
-  explicit TWindowTitle(TMainForRunF& main) : Main(main) {}
-  TWindowTitle(const TWindowTitle&) = delete;
-  TWindowTitle& operator=(const TWindowTitle&) = delete;
+  using TMainFeature::TMainFeature;
 
   // Both titles from the board as it is now; the window shows its own.
   void UpdateCaption();
@@ -20,7 +18,6 @@ class TWindowTitle {
   const std::string& Window() const { return Caption; }
 
  private:
-  TMainForRunF& Main;
   std::string ApplicationTitle;
   std::string Caption;
 };

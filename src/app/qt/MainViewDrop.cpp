@@ -28,6 +28,20 @@ bool CarriesVariable(const QDropEvent& event) {
   return event.mimeData() && event.mimeData()->hasFormat(kVariableDragMimeType);
 }
 
+// Over the board: its own part dragged back, files and pictures while it
+// takes drops, and a dialog's button.
+bool BoardTakes(const QDropEvent& event, TMainForRunF& form) {
+  return event.source() || form.Exchange().AcceptDrops() ||
+         (event.mimeData() && CarriesDroppableButton(*event.mimeData()));
+}
+
+void AcceptOrIgnore(QDropEvent& event, bool taken) {
+  if (taken)
+    event.acceptProposedAction();
+  else
+    event.ignore();
+}
+
 }  // namespace
 
 void TMainView::dragEnterEvent(QDragEnterEvent* event) {
@@ -36,25 +50,16 @@ void TMainView::dragEnterEvent(QDragEnterEvent* event) {
     event->acceptProposedAction();
     return;
   }
-  if (event->source() || Form.Exchange().AcceptDrops() || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
-    event->acceptProposedAction();
-  else
-    event->ignore();
+  AcceptOrIgnore(*event, BoardTakes(*event, Form));
 }
 
 void TMainView::dragMoveEvent(QDragMoveEvent* event) {
   if (CarriesVariable(*event)) {
     const QPointF at = OnBoard(event->position());
-    if (VariableDropTarget(at.x(), at.y()))
-      event->acceptProposedAction();
-    else
-      event->ignore();
+    AcceptOrIgnore(*event, VariableDropTarget(at.x(), at.y()));
     return;
   }
-  if (event->source() || Form.Exchange().AcceptDrops() || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
-    event->acceptProposedAction();
-  else
-    event->ignore();
+  AcceptOrIgnore(*event, BoardTakes(*event, Form));
   // A part dragged out of the board and back over it: the board follows the
   // pointer, and may take the drag back.
   TPartExchange& exchange = Form.Exchange();
@@ -73,10 +78,7 @@ void TMainView::dropEvent(QDropEvent* event) {
   // A variable of the part information window becomes a field showing it.
   if (CarriesVariable(*event)) {
     const QPointF at = OnBoard(event->position());
-    if (DropVariable(at.x(), at.y()))
-      event->acceptProposedAction();
-    else
-      event->ignore();
+    AcceptOrIgnore(*event, DropVariable(at.x(), at.y()));
     update();
     return;
   }
