@@ -20,6 +20,7 @@
 #include "ui/panels/SaveImageF.h"
 #include "ui/panels/qt/SaveAVIView.h"
 #include "ui/panels/qt/SaveClipView.h"
+#include "ui/panels/qt/DialogButtonRow.h"
 
 namespace {
 
@@ -108,18 +109,9 @@ TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
   layout->addWidget(hideMedia_);
   layout->addWidget(openAfter_);
 
-  auto* buttons = new QHBoxLayout();
-  auto* standard = new QPushButton(QString::fromUtf8("標準に戻す"), this);
-  auto* ok = new QPushButton(QString::fromUtf8("OK"), this);
-  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+  const auto [standard, ok, cancel] = AddDialogButtonRow(*layout, this, "標準に戻す");
   ok->setToolTip(QString::fromUtf8("OKﾎﾞﾀﾝ"));
   cancel->setToolTip(QString::fromUtf8("ｷｬﾝｾﾙﾎﾞﾀﾝ"));
-  ok->setDefault(true);
-  buttons->addWidget(standard);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
 
   ShowFields();
   connect(kinds_, &QButtonGroup::idClicked, this, [this](int) {
@@ -258,18 +250,9 @@ void TSaveImageView::BuildMoviePanel() {
 
   openAfter_ = new QCheckBox(QString::fromUtf8("保存後にフォルダを開く"), this);
   layout->addWidget(openAfter_);
-  auto* buttons = new QHBoxLayout();
-  auto* standard = new QPushButton(QString::fromUtf8("標準に戻す"), this);
-  auto* ok = new QPushButton(QString::fromUtf8("OK"), this);
-  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+  const auto [standard, ok, cancel] = AddDialogButtonRow(*layout, this, "標準に戻す");
   ok->setToolTip(QString::fromUtf8("OKﾎﾞﾀﾝ"));
   cancel->setToolTip(QString::fromUtf8("ｷｬﾝｾﾙﾎﾞﾀﾝ"));
-  ok->setDefault(true);
-  buttons->addWidget(standard);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
 
   ShowMovieFields();
   connect(movieKinds_, &QButtonGroup::idClicked, this, [this](int) {
