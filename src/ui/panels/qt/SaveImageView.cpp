@@ -47,68 +47,11 @@ const struct {
 TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint), form_(form) {
   form_.FormShow();
-  if (form_.MoviePanel) {
-    BuildMoviePanel();
-    return;
-  }
   auto* layout = new QVBoxLayout(this);
-
-  auto* kindBox = new QGroupBox(QString::fromUtf8("保存ﾌｧｲﾙ形式"), this);
-  auto* kindLayout = new QVBoxLayout(kindBox);
-  kinds_ = new QButtonGroup(this);
-  for (const auto& kind : kKinds) {
-    auto* button = new QRadioButton(QString::fromUtf8(kind.Caption), kindBox);
-    kinds_->addButton(button, static_cast<int>(kind.Kind));
-    kindLayout->addWidget(button);
-  }
-  layout->addWidget(kindBox);
-
-  auto* sizeBox = new QGroupBox(QString::fromUtf8("画像サイズ (GIF,Bmp,JPG,PNG)"), this);
-  auto* sizeLayout = new QHBoxLayout(sizeBox);
-  width_ = new QLineEdit(sizeBox);
-  height_ = new QLineEdit(sizeBox);
-  sizes_ = new QComboBox(sizeBox);
-  sizeLayout->addWidget(new QLabel(QString::fromUtf8("横 X 縦"), sizeBox));
-  sizeLayout->addWidget(width_);
-  sizeLayout->addWidget(new QLabel(QString::fromUtf8("X"), sizeBox));
-  sizeLayout->addWidget(height_);
-  sizeLayout->addWidget(sizes_);
-  layout->addWidget(sizeBox);
-
-  auto* clearBox = new QGroupBox(QString::fromUtf8("透明有効 (GIF,PNG)"), this);
-  auto* clearLayout = new QHBoxLayout(clearBox);
-  gifTransparent_ = new QCheckBox(QString::fromUtf8("GIFﾌｧｲﾙ透明有効"), clearBox);
-  pngTransparent_ = new QCheckBox(QString::fromUtf8("PNGﾌｧｲﾙ透明有効"), clearBox);
-  clearLayout->addWidget(gifTransparent_);
-  clearLayout->addWidget(pngTransparent_);
-  layout->addWidget(clearBox);
-
-  auto* pageBox = new QGroupBox(QString::fromUtf8("複数ﾍﾟｰｼﾞとﾏｽｸ画像  (Bmp,JPG,PNG)"), this);
-  auto* pageLayout = new QVBoxLayout(pageBox);
-  allPages_ = new QCheckBox(QString::fromUtf8("全ﾍﾟｰｼﾞを連番を付けて保存 (xxx_000)"), pageBox);
-  mask_ = new QCheckBox(QString::fromUtf8("画像とマスク画像を保存 (xxx_M)"), pageBox);
-  pageLayout->addWidget(allPages_);
-  pageLayout->addWidget(mask_);
-  layout->addWidget(pageBox);
-
-  auto* compBox = new QGroupBox(QString::fromUtf8("JPEGﾃﾞｰﾀ圧縮  (JPEG)"), this);
-  auto* compLayout = new QHBoxLayout(compBox);
-  compHigh_ = new QLabel(QString::fromUtf8("高品質"), compBox);
-  compLow_ = new QLabel(QString::fromUtf8("高圧縮"), compBox);
-  comp_ = new QSlider(Qt::Horizontal, compBox);
-  comp_->setRange(0, 10);
-  comp_->setPageStep(1);
-  comp_->setTickPosition(QSlider::TicksBelow);
-  compLayout->addWidget(compHigh_);
-  compLayout->addWidget(comp_);
-  compLayout->addWidget(compLow_);
-  layout->addWidget(compBox);
-
-  hideMedia_ = new QCheckBox(QString::fromUtf8("記録部品やｻｳﾝﾄﾞ,MIDI部品は表示しない"), this);
-  openAfter_ = new QCheckBox(QString::fromUtf8("保存後にフォルダを開く"), this);
-  layout->addWidget(hideMedia_);
-  layout->addWidget(openAfter_);
-
+  if (form_.MoviePanel)
+    BuildMoviePanel(*layout);
+  else
+    BuildImagePanel(*layout);
   const auto [standard, ok, cancel] = AddDialogButtonRow(*layout, this, "標準に戻す");
   ok->setToolTip(QString::fromUtf8("OKﾎﾞﾀﾝ"));
   cancel->setToolTip(QString::fromUtf8("ｷｬﾝｾﾙﾎﾞﾀﾝ"));
@@ -121,7 +64,7 @@ TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
   });
   connect(sizes_, &QComboBox::activated, this, [this](int item) {
     TakeFields();
-    form_.SizeIndex = item;
+    (form_.MoviePanel ? form_.SizeIndex2 : form_.SizeIndex) = item;
     form_.SizeSelectCBoxClick(item);
     ShowFields();
   });
@@ -131,7 +74,10 @@ TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
   });
   connect(ok, &QPushButton::clicked, this, [this] {
     TakeFields();
-    form_.OKBtnClick();
+    if (form_.MoviePanel)
+      form_.OKBtn2Click();
+    else
+      form_.OKBtnClick();
     done(kModalOk);
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -139,6 +85,85 @@ TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
 }
 
 void TSaveImageView::ShowFields() {
+  if (form_.MoviePanel)
+    ShowMovieFields();
+  else
+    ShowImageFields();
+}
+
+void TSaveImageView::TakeFields() {
+  if (form_.MoviePanel)
+    TakeMovieFields();
+  else
+    TakeImageFields();
+}
+
+void TSaveImageView::ShowEnabling() {
+  if (form_.MoviePanel)
+    ShowMovieEnabling();
+  else
+    ShowImageEnabling();
+}
+
+void TSaveImageView::BuildImagePanel(QVBoxLayout& layout) {
+  auto* kindBox = new QGroupBox(QString::fromUtf8("保存ﾌｧｲﾙ形式"), this);
+  auto* kindLayout = new QVBoxLayout(kindBox);
+  kinds_ = new QButtonGroup(this);
+  for (const auto& kind : kKinds) {
+    auto* button = new QRadioButton(QString::fromUtf8(kind.Caption), kindBox);
+    kinds_->addButton(button, static_cast<int>(kind.Kind));
+    kindLayout->addWidget(button);
+  }
+  layout.addWidget(kindBox);
+
+  auto* sizeBox = new QGroupBox(QString::fromUtf8("画像サイズ (GIF,Bmp,JPG,PNG)"), this);
+  auto* sizeLayout = new QHBoxLayout(sizeBox);
+  width_ = new QLineEdit(sizeBox);
+  height_ = new QLineEdit(sizeBox);
+  sizes_ = new QComboBox(sizeBox);
+  sizeLayout->addWidget(new QLabel(QString::fromUtf8("横 X 縦"), sizeBox));
+  sizeLayout->addWidget(width_);
+  sizeLayout->addWidget(new QLabel(QString::fromUtf8("X"), sizeBox));
+  sizeLayout->addWidget(height_);
+  sizeLayout->addWidget(sizes_);
+  layout.addWidget(sizeBox);
+
+  auto* clearBox = new QGroupBox(QString::fromUtf8("透明有効 (GIF,PNG)"), this);
+  auto* clearLayout = new QHBoxLayout(clearBox);
+  gifTransparent_ = new QCheckBox(QString::fromUtf8("GIFﾌｧｲﾙ透明有効"), clearBox);
+  pngTransparent_ = new QCheckBox(QString::fromUtf8("PNGﾌｧｲﾙ透明有効"), clearBox);
+  clearLayout->addWidget(gifTransparent_);
+  clearLayout->addWidget(pngTransparent_);
+  layout.addWidget(clearBox);
+
+  auto* pageBox = new QGroupBox(QString::fromUtf8("複数ﾍﾟｰｼﾞとﾏｽｸ画像  (Bmp,JPG,PNG)"), this);
+  auto* pageLayout = new QVBoxLayout(pageBox);
+  allPages_ = new QCheckBox(QString::fromUtf8("全ﾍﾟｰｼﾞを連番を付けて保存 (xxx_000)"), pageBox);
+  mask_ = new QCheckBox(QString::fromUtf8("画像とマスク画像を保存 (xxx_M)"), pageBox);
+  pageLayout->addWidget(allPages_);
+  pageLayout->addWidget(mask_);
+  layout.addWidget(pageBox);
+
+  auto* compBox = new QGroupBox(QString::fromUtf8("JPEGﾃﾞｰﾀ圧縮  (JPEG)"), this);
+  auto* compLayout = new QHBoxLayout(compBox);
+  compHigh_ = new QLabel(QString::fromUtf8("高品質"), compBox);
+  compLow_ = new QLabel(QString::fromUtf8("高圧縮"), compBox);
+  comp_ = new QSlider(Qt::Horizontal, compBox);
+  comp_->setRange(0, 10);
+  comp_->setPageStep(1);
+  comp_->setTickPosition(QSlider::TicksBelow);
+  compLayout->addWidget(compHigh_);
+  compLayout->addWidget(comp_);
+  compLayout->addWidget(compLow_);
+  layout.addWidget(compBox);
+
+  hideMedia_ = new QCheckBox(QString::fromUtf8("記録部品やｻｳﾝﾄﾞ,MIDI部品は表示しない"), this);
+  openAfter_ = new QCheckBox(QString::fromUtf8("保存後にフォルダを開く"), this);
+  layout.addWidget(hideMedia_);
+  layout.addWidget(openAfter_);
+}
+
+void TSaveImageView::ShowImageFields() {
   if (QAbstractButton* button = kinds_->button(static_cast<int>(form_.ImageKind))) button->setChecked(true);
   width_->setText(Text(form_.SaveSizeW));
   height_->setText(Text(form_.SaveSizeH));
@@ -155,10 +180,10 @@ void TSaveImageView::ShowFields() {
   comp_->setValue(form_.CompPosition);
   hideMedia_->setChecked(form_.HideMedia);
   openAfter_->setChecked(form_.OpenAfterSave);
-  ShowEnabling();
+  ShowImageEnabling();
 }
 
-void TSaveImageView::TakeFields() {
+void TSaveImageView::TakeImageFields() {
   form_.ImageKind = static_cast<TImageExportKind>(kinds_->checkedId());
   form_.SaveSizeW = width_->text().toStdString();
   form_.SaveSizeH = height_->text().toStdString();
@@ -171,7 +196,7 @@ void TSaveImageView::TakeFields() {
   form_.OpenAfterSave = openAfter_->isChecked();
 }
 
-void TSaveImageView::ShowEnabling() {
+void TSaveImageView::ShowImageEnabling() {
   setWindowTitle(Text(form_.Caption));
   allPages_->setEnabled(form_.AllPagesEnabled);
   comp_->setEnabled(form_.CompEnabled);
@@ -184,11 +209,10 @@ void TSaveImageView::ShowEnabling() {
   height_->setEnabled(form_.SizeEnabled);
 }
 
-void TSaveImageView::BuildMoviePanel() {
-  auto* layout = new QVBoxLayout(this);
+void TSaveImageView::BuildMoviePanel(QVBoxLayout& layout) {
   auto* kindBox = new QGroupBox(QString::fromUtf8("保存ﾌｧｲﾙ形式"), this);
   auto* kindLayout = new QVBoxLayout(kindBox);
-  movieKinds_ = new QButtonGroup(this);
+  kinds_ = new QButtonGroup(this);
   for (const auto& kind : kMovieKinds) {
     auto* button = new QRadioButton(QString::fromUtf8(kind.Caption), kindBox);
     if (kind.Kind == TMovieExportKind::Movie) {
@@ -197,10 +221,10 @@ void TSaveImageView::BuildMoviePanel() {
       button->setText(QString::fromUtf8("動画ﾌｧｲﾙ(*.%1)").arg(ext));
       button->setToolTip(QString::fromUtf8("動画ﾌｧｲﾙ (*.%1)\n動画ファイルとして保存します。").arg(ext));
     }
-    movieKinds_->addButton(button, static_cast<int>(kind.Kind));
+    kinds_->addButton(button, static_cast<int>(kind.Kind));
     kindLayout->addWidget(button);
   }
-  layout->addWidget(kindBox);
+  layout.addWidget(kindBox);
 
   auto* sizeBox = new QGroupBox(QString::fromUtf8("画像サイズ"), this);
   auto* sizeLayout = new QHBoxLayout(sizeBox);
@@ -211,7 +235,7 @@ void TSaveImageView::BuildMoviePanel() {
   sizeLayout->addWidget(new QLabel(QString::fromUtf8("X"), sizeBox));
   sizeLayout->addWidget(height_);
   sizeLayout->addWidget(sizes_);
-  layout->addWidget(sizeBox);
+  layout.addWidget(sizeBox);
 
   auto* rangeBox = new QGroupBox(QString::fromUtf8("ページ範囲"), this);
   auto* rangeLayout = new QGridLayout(rangeBox);
@@ -230,7 +254,7 @@ void TSaveImageView::BuildMoviePanel() {
   rangeLayout->addWidget(startPage_, row, 0);
   rangeLayout->addWidget(new QLabel(QString::fromUtf8("～"), rangeBox), row, 1);
   rangeLayout->addWidget(endPage_, row, 2);
-  layout->addWidget(rangeBox);
+  layout.addWidget(rangeBox);
 
   auto* gifBox = new QGroupBox(QString::fromUtf8("透明有効、ﾌﾚｰﾑ数/秒"), this);
   auto* gifLayout = new QGridLayout(gifBox);
@@ -246,41 +270,14 @@ void TSaveImageView::BuildMoviePanel() {
   gifLayout->addWidget(new QLabel(QString::fromUtf8("ﾌﾚｰﾑ数/秒"), gifBox), 1, 1);
   gifLayout->addWidget(loops_, 1, 2);
   gifLayout->addWidget(new QLabel(QString::fromUtf8("回数"), gifBox), 1, 3);
-  layout->addWidget(gifBox);
+  layout.addWidget(gifBox);
 
   openAfter_ = new QCheckBox(QString::fromUtf8("保存後にフォルダを開く"), this);
-  layout->addWidget(openAfter_);
-  const auto [standard, ok, cancel] = AddDialogButtonRow(*layout, this, "標準に戻す");
-  ok->setToolTip(QString::fromUtf8("OKﾎﾞﾀﾝ"));
-  cancel->setToolTip(QString::fromUtf8("ｷｬﾝｾﾙﾎﾞﾀﾝ"));
-
-  ShowMovieFields();
-  connect(movieKinds_, &QButtonGroup::idClicked, this, [this](int) {
-    TakeMovieFields();
-    form_.FileTypeRBtnClick();
-    ShowMovieEnabling();
-  });
-  connect(sizes_, &QComboBox::activated, this, [this](int item) {
-    TakeMovieFields();
-    form_.SizeIndex2 = item;
-    form_.SizeSelectCBoxClick(item);
-    ShowMovieFields();
-  });
-  connect(standard, &QPushButton::clicked, this, [this] {
-    form_.SetDefaultBtnClick();
-    ShowMovieFields();
-  });
-  connect(ok, &QPushButton::clicked, this, [this] {
-    TakeMovieFields();
-    form_.OKBtn2Click();
-    done(kModalOk);
-  });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(this, &QDialog::finished, this, [this](int) { form_.FormClose(); });
+  layout.addWidget(openAfter_);
 }
 
 void TSaveImageView::ShowMovieFields() {
-  if (QAbstractButton* button = movieKinds_->button(static_cast<int>(form_.MovieKind))) button->setChecked(true);
+  if (QAbstractButton* button = kinds_->button(static_cast<int>(form_.MovieKind))) button->setChecked(true);
   if (QAbstractButton* button = range_->button(static_cast<int>(form_.PageRange))) button->setChecked(true);
   width_->setText(Text(form_.SaveSizeW2));
   height_->setText(Text(form_.SaveSizeH2));
@@ -300,7 +297,7 @@ void TSaveImageView::ShowMovieFields() {
 }
 
 void TSaveImageView::TakeMovieFields() {
-  form_.MovieKind = static_cast<TMovieExportKind>(movieKinds_->checkedId());
+  form_.MovieKind = static_cast<TMovieExportKind>(kinds_->checkedId());
   form_.PageRange = static_cast<TExportPageRange>(range_->checkedId());
   form_.SaveSizeW2 = width_->text().toStdString();
   form_.SaveSizeH2 = height_->text().toStdString();
