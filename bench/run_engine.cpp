@@ -94,7 +94,7 @@ struct TRunningBoard {
   // Exactly one step at the next tick.
   void Step() {
     sim.StepTimeCredit = 1000;
-    sim.LastStepClock = MillisecondsOfDay();
+    sim.LastStepClock = SteadyMilliseconds();
     sim.Step();
   }
 };
@@ -108,7 +108,7 @@ void BM_IdleTick(benchmark::State& state) {
   TRunningBoard& board = Board();
   for (auto _ : state) {
     board.sim.StepTimeCredit = 0;
-    board.sim.LastStepClock = MillisecondsOfDay();
+    board.sim.LastStepClock = SteadyMilliseconds();
     board.sim.SimMainLoopTimerTimer();
   }
 }
