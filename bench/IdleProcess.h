@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -40,6 +41,25 @@ inline double CpuNanoseconds(pid_t pid) {
   return total;
 }
 
+// Times the process's threads have been switched out (each sleep and each
+// preemption): its wake-ups, counted; negative when it is gone.
+inline double ContextSwitches(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return -1;
+  double total = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream status(tasks + "/" + entry->d_name + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::atof(line.substr(line.find(':') + 1).c_str());
+  }
+  closedir(dir);
+  return total;
+}
+
 // Runs argv with the environment given added, lets it start, then measures
 // its CPU per second over five spans that make `seconds`: the milliseconds a
 // second of each span, none when it did not stay up. What it shows costs the
@@ -47,6 +67,8 @@ inline double CpuNanoseconds(pid_t pid) {
 // list.
 struct TIdleSpans {
   std::vector<double> Own, WithServer;
+  // The program's wake-ups a second of each span.
+  std::vector<double> WakeUps;
 };
 inline TIdleSpans IdleCost(std::vector<std::string> argv, const std::vector<std::string>& env, double seconds,
                            pid_t server) {
@@ -61,12 +83,13 @@ inline TIdleSpans IdleCost(std::vector<std::string> argv, const std::vector<std:
   TIdleSpans spans;
   const auto serverCpu = [server] { return server > 0 ? CpuNanoseconds(server) : 0.0; };
   for (int span = 0; span < 5; ++span) {
-    const double before = CpuNanoseconds(pid), serverBefore = serverCpu();
+    const double before = CpuNanoseconds(pid), serverBefore = serverCpu(), switchesBefore = ContextSwitches(pid);
     const auto start = TBenchClock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 5));
-    const double after = CpuNanoseconds(pid), serverAfter = serverCpu();
-    if (before < 0 || after < 0) break;
+    const double after = CpuNanoseconds(pid), serverAfter = serverCpu(), switchesAfter = ContextSwitches(pid);
+    if (before < 0 || after < 0 || switchesBefore < 0 || switchesAfter < 0) break;
     const double elapsed = SecondsSince(start);
+    spans.WakeUps.push_back((switchesAfter - switchesBefore) / elapsed);
     spans.Own.push_back((after - before) / 1e6 / elapsed);
     spans.WithServer.push_back((after - before + serverAfter - serverBefore) / 1e6 / elapsed);
   }

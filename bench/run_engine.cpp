@@ -95,7 +95,7 @@ struct TRunningBoard {
   // Exactly one step at the next tick.
   void Step() {
     sim.StepTimeCredit = 1000;
-    sim.LastStepClock = MillisecondsOfDay();
+    sim.LastStepClock = SteadyMilliseconds();
     sim.Step();
   }
 };
@@ -104,7 +104,7 @@ void BM_IdleTick(benchmark::State& state) {
   TRunningBoard& board = MadeOnce<TRunningBoard>();
   for (auto _ : state) {
     board.sim.StepTimeCredit = 0;
-    board.sim.LastStepClock = MillisecondsOfDay();
+    board.sim.LastStepClock = SteadyMilliseconds();
     board.sim.SimMainLoopTimerTimer();
   }
 }

@@ -14,7 +14,7 @@ class TEngineTimeLapse final : public TTimeLapseHost {
     EngineCommandQueue().PostCommand(nullptr, part, TCommandCode::ExeToImage);
   }
   bool RenderingOffScreen() const override { return TmExeDM && TmExeDM->OffscreenRender; }
-  std::int64_t Clock() const override { return SimMainF ? SimMainF->StepCount : 0; }
+  std::int64_t Clock() const override { return SimMainF ? SimMainF->GetStepCount() : 0; }
 };
 
 TEngineTimeLapse Link;

@@ -95,6 +95,7 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   std::vector<TObjRef> GetRecordParts() const;
   void NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) override;
   void Tick() override;
+  bool TickHasWork() const override;
   void ExecForAVIStartStop(bool start) override;
   void NotifyPageSwitch(TObj* root, int left) override;
   void StopPlayingUnder(TObj* part) override;

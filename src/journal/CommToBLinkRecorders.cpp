@@ -92,6 +92,11 @@ void TCommToBLinkF::Tick() {
   TickTakes();
 }
 
+bool TCommToBLinkF::TickHasWork() const {
+  return !PlayingParts.empty() || !RecordingParts.empty() || TakePending ||
+         ((BoardRecord || RecTakeHost().RecordClock() >= 0) && !TakingSuspended);
+}
+
 void TCommToBLinkF::NotifyPageSwitch(TObj* root, int left) {
   if (!root) return;
   // The page left keeps what showed behind it while it was shown.

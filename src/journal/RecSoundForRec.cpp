@@ -164,7 +164,7 @@ void TRecSoundForRecF::StartFor(TObj* recordPart) {
   // then belongs to it. What the input holds and has not handed out yet was
   // captured before.
   std::int64_t sinceStep = 0;
-  if (!Ignore && SimMainF) sinceStep = std::clamp(MillisecondsSince(SimMainF->LastStepClock), 0, kStepMs);
+  if (!Ignore && SimMainF) sinceStep = std::clamp<std::int64_t>(SteadyMilliseconds() - SimMainF->LastStepClock, 0, kStepMs);
   const std::uint64_t captured = Device->KeptBytes();
   const std::int64_t pending = static_cast<std::int64_t>(captured >= TakenBytes ? captured - TakenBytes : 0);
   slot.ByteCount = sinceStep * ByteRate(Format) / 1000 - pending;

@@ -99,6 +99,9 @@ class TRunStepReports {
   // Once per engine step: playing record parts, the pending take of the
   // record button and the recorded pointer advance.
   virtual void Tick() = 0;
+  // Whether Tick has anything to do now: something plays, records or takes.
+  // While nothing does, the engine may count a stretch of steps at once.
+  virtual bool TickHasWork() const = 0;
   // Closes the current undo step: what comes next is undone on its own.
   virtual void MarkUndoStep() = 0;
   // The running board turned to another page, away from page left.

@@ -126,6 +126,7 @@ class TNoHub : public TChangeHub {
   void StopRecordingUnder(TObj*, const std::string&) override {}
   void StopPlayingUnder(TObj*) override {}
   void Tick() override {}
+  bool TickHasWork() const override { return false; }
   void MarkUndoStep() override {}
   void NotifyPageSwitch(TObj*, int) override {}
   void ExecForAVIStartStop(bool) override {}

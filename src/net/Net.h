@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Rect.h"
@@ -173,8 +174,20 @@ class TNetF {
   // ports and the 100 ports after the fourth that binds. -1 when none does;
   // port then holds the last one tried.
   int OpenDiscoverySocket(int& port);
-  // Reads the answers waiting on the reply socket (one 100 ms tick).
+  // Reads the answers waiting on the reply socket, and queries again once a
+  // second.
   TDiscoveryStep CollectServerAnswers();
+  // The pumps' share of discovery: while discovery runs and the dialog has
+  // taken what the last answers did, reads the answers once the reply socket
+  // is ready, and queries again when the query is due.
+  void PumpDiscovery();
+  // Discovery has work for the next pass: answers arrived, the query is due
+  // or the dialog has news to take.
+  bool DiscoveryWaiting() const;
+  // What the answers read since the dialog last asked did to the server
+  // list; the news is then taken.
+  TDiscoveryStep TakeDiscoveryNews() { return std::exchange(DiscoveryNews, TDiscoveryStep::Nothing); }
+  bool HasDiscoveryNews() const { return DiscoveryNews != TDiscoveryStep::Nothing; }
   void EndDiscovery();
   // Creates the share marker at path when the settings ask for one.
   void CreateShareMarker(const std::string& path);
@@ -332,7 +345,11 @@ class TNetF {
   int ReplySocket = -1;
   int ReplyPort = 0;
   int BroadcastSocket = -1;
-  int DiscoveryTicks = 0;
+  // When the query last went out.
+  int LastQueryTime = 0;
+  TDiscoveryStep DiscoveryNews = TDiscoveryStep::Nothing;
+  // The reply socket was ready since the answers were last read.
+  bool DiscoveryReady = false;
 
   std::vector<TRemotePointer> RemotePointers;
   // When a shown pointer last moved; 0 for none.
@@ -387,6 +404,11 @@ class TNetF {
   // Why sharing waits on time alone, in milliseconds from now; -1 for
   // nothing. Zero and below are due.
   int NextAlarmMs(int now) const;
+  // When discovery's next query is due, from now; -1 while none runs or the
+  // dialog has not taken the last answers (its pass queries).
+  int NextQueryMs(int now) const;
+  // Stops watching the reply socket and closes it; its news goes with it.
+  void ForgetReplySocket();
   // The sockets watched now, each with its readiness bits (1 read, 2 write).
   std::map<int, int> Watched;
   int AlarmMs = -1;

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "net/Net.h"
+#include "net/NetWakeups.h"
 #include "net/Sock.h"
 #include "platform/ClockSource.h"
 #include "script/RunServices.h"
@@ -14,7 +16,7 @@
 namespace {
 
 constexpr int kReplyPortTries = 104;
-constexpr int kTicksPerQuery = 10;
+constexpr int kQueryIntervalMs = 1000;
 constexpr int kAnswersPerTick = 256;
 constexpr int kDatagramBuffer = 4096;
 // A crowded or hostile LAN cannot grow the list without end.
@@ -65,13 +67,13 @@ void TNetF::BuildServerList() {
     }
     ServerList.push_back(entry);
   }
-  SockCloseIfOpen(ReplySocket);
+  ForgetReplySocket();
   int port = 0;
   ReplySocket = OpenDiscoverySocket(port);
   ReplyPort = ReplySocket >= 0 ? port : 0;
   if (BroadcastSocket < 0) BroadcastSocket = SockUdpOpenBroadcast();
   BroadcastServerQuery();
-  DiscoveryTicks = 0;
+  ArmWakeups();
 }
 
 int TNetF::OpenDiscoverySocket(int& port) {
@@ -85,6 +87,7 @@ int TNetF::OpenDiscoverySocket(int& port) {
 }
 
 void TNetF::BroadcastServerQuery() {
+  LastQueryTime = ReadClockSource();
   if (BroadcastSocket < 0 || ReplyPort <= 0) return;
   for (const int port : CurrentSettings().Ports) {
     // Boards of the private 192.168 range that are listed already stay
@@ -130,13 +133,38 @@ TDiscoveryStep TNetF::CollectServerAnswers() {
     ServerList.push_back(entry);
     step = TDiscoveryStep::Added;
   }
-  if (++DiscoveryTicks % kTicksPerQuery == 0) BroadcastServerQuery();
+  if (ElapsedMs(LastQueryTime, ReadClockSource()) >= kQueryIntervalMs) BroadcastServerQuery();
   return step;
 }
 
+void TNetF::PumpDiscovery() {
+  if (ReplySocket < 0 || DiscoveryNews != TDiscoveryStep::Nothing) return;
+  // Without an event loop to watch the socket, every pass looks at it.
+  if (NetWakeups() && !DiscoveryReady && NextQueryMs(ReadClockSource()) != 0) return;
+  DiscoveryReady = false;
+  DiscoveryNews = CollectServerAnswers();
+}
+
+bool TNetF::DiscoveryWaiting() const {
+  return ReplySocket >= 0 && (DiscoveryReady || HasDiscoveryNews() || NextQueryMs(ReadClockSource()) == 0);
+}
+
+int TNetF::NextQueryMs(int now) const {
+  if (ReplySocket < 0 || DiscoveryNews != TDiscoveryStep::Nothing) return -1;
+  return std::max(0, kQueryIntervalMs - ElapsedMs(LastQueryTime, now));
+}
+
+void TNetF::ForgetReplySocket() {
+  const int reply = std::exchange(ReplySocket, -1);
+  DiscoveryNews = TDiscoveryStep::Nothing;
+  DiscoveryReady = false;
+  // The watch goes before its socket does.
+  ArmWakeups();
+  SockCloseIfOpen(reply);
+}
+
 void TNetF::EndDiscovery() {
-  SockCloseIfOpen(ReplySocket);
-  ReplySocket = -1;
+  ForgetReplySocket();
   ReplyPort = 0;
   SockCloseIfOpen(BroadcastSocket);
   BroadcastSocket = -1;

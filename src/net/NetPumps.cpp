@@ -41,6 +41,7 @@ void TNetF::PumpServer() {
   StepTransfers();
   AcceptClients();
   ReceiveDatagrams();
+  PumpDiscovery();
   if (State != TShareState::Serving) return;
   const int now = ReadClockSource();
   Links.CheckSeconds = std::max(1, NetView() ? NetView()->Settings().CheckSeconds : 10);
@@ -404,6 +405,7 @@ void TNetF::StepIndicator() {
 
 void TNetF::SocketReady(int socket) {
   Watched.erase(socket);
+  if (socket == ReplySocket) DiscoveryReady = true;
   WakePending = true;
 }
 
@@ -482,6 +484,7 @@ int TNetF::NextAlarmMs(int now) const {
     }
   }
   if (!Transfers.empty() || !MailThreads.empty()) within(kTransferCheckMs);
+  if (const int query = NextQueryMs(now); query >= 0) within(query);
   return next;
 }
 
@@ -505,6 +508,8 @@ void TNetF::ArmWakeups() {
   else if (IsClient())
     want(SockClientSocket(), 1 | (Outgoing.empty() ? 0 : 2));
   for (const auto& t : Transfers) want(t->Socket, std::max(0, t->WaitsFor()));
+  // The answers wait while the dialog has not taken the last ones.
+  if (DiscoveryNews == TDiscoveryStep::Nothing) want(ReplySocket, 1);
   for (const auto& [socket, bits] : Watched)
     if (!wanted.contains(socket)) wakeups->Watch(socket, false, false);
   for (const auto& [socket, bits] : wanted) {

@@ -316,7 +316,7 @@ void TImageObjData::LoadRecordedFrames(const std::vector<std::int32_t>& times, c
   }
   if (!self) return;
   ReopenStreams();
-  const std::int64_t now = SimMainF ? SimMainF->StepCount : times.back();
+  const std::int64_t now = SimMainF ? SimMainF->GetStepCount() : times.back();
   for (std::size_t k = 0; k < count && k < static_cast<std::size_t>(part->PageCount()); ++k) {
     const std::int64_t next = k + 1 < count ? times[k + 1] : now;
     part->SetPageTime(static_cast<int>(k), RecordedPageTime(next - times[k]));

@@ -36,6 +36,7 @@ class TUSBCommF final : public TDevicePoller {
   // nothing for a negative number).
   void SendByte(TObj* part);
   void Poll() override;
+  bool HasDevices() const override { return !Devices.empty(); }
   // Appends the bytes to the part's data list and lets its script take them.
   void Receive(TObj* part, const std::uint8_t* bytes, std::size_t count);
 

@@ -15,6 +15,8 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
+#include "script/RunControl.h"
+#include "script/run/DevicePoll.h"
 #include "model/ValData.h"
 #include "net/FreePort.h"
 #include "net/ReadinessLoop.h"
@@ -36,6 +38,13 @@ class TRecordingExec : public TExecDM {
     for (const auto& run : Runs) n += std::get<2>(run) == cause;
     return n;
   }
+};
+
+// A serial link with a device open.
+class TOpenDevice : public TDevicePoller {
+ public:
+  void Poll() override {}
+  bool HasDevices() const override { return true; }
 };
 
 class MainLoop : public ::testing::Test {
@@ -108,7 +117,9 @@ TEST_F(MainLoop, TheCurrentStepCountsTheTimeNotYetStepped) {
   EXPECT_EQ(sim.StepCount, 0u);
 }
 
-TEST_F(MainLoop, AWallClockGapOverALimitAdvancesNothingAndRestartsTheMeasure) {
+TEST_F(MainLoop, ABusyEnginesGapOverALimitAdvancesNothingAndRestartsTheMeasure) {
+  // A @simtime statement gives every step work to do.
+  AddEntry(27, 0);
   Start();
   Ticks(10, 10);
   ASSERT_EQ(sim.StepCount, 10u);
@@ -256,6 +267,7 @@ TEST_F(MainLoop, AnIdleRunAsksForSparseTicksAndAnythingWaitingAsksForEveryTick) 
     std::function<void()> undo;
   };
   TValData variable;
+  TOpenDevice device;
   const TCase cases[] = {
       {"a hold", [] { BusyGuard().SetDepth(1); }, [] { BusyGuard().SetDepth(0); }},
       {"a paint under way", [&] { dm.PaintNesting = 1; }, [&] { dm.PaintNesting = 0; }},
@@ -265,6 +277,18 @@ TEST_F(MainLoop, AnIdleRunAsksForSparseTicksAndAnythingWaitingAsksForEveryTick) 
       {"a stop request", [&] { sim.RequestStop(); }, [&] { sim.StopRequested = false; }},
       {"moving parts", [&] { sim.MovingParts.emplace_back(handler); }, [&] { sim.MovingParts.clear(); }},
       {"a delayed value", [&] { sim.QueueDelayedVariable(&variable); }, [&] { sim.CancelDelayedVariable(&variable); }},
+      {"a button showing pressed", [&] { sim.PressedButtonParts.emplace_back(handler); },
+       [&] { sim.PressedButtonParts.clear(); }},
+      {"a queued drawing", [&] { sim.DrawQueueCount = 1; }, [&] { sim.DrawQueueCount = 0; }},
+      {"a pen held on a part",
+       [&] {
+         auto pen = std::make_unique<TPointerState>();
+         pen->DragTarget = handler;
+         pen->Pressed = true;
+         main.Pointer().PenStates().push_back(std::move(pen));
+       },
+       [&] { main.Pointer().PenStates().clear(); }},
+      {"an open serial device", [&] { SetDevicePoller(&device); }, [] { SetDevicePoller(nullptr); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -309,6 +333,51 @@ TEST_F(MainLoop, TimedEventsAskForEveryTick) {
     EXPECT_EQ(sim.TickPace(), TTickPace::Running);
     sim.StopRun(true, true);
   }
+}
+
+TEST_F(MainLoop, AQuietStretchOfAnyLengthCountsTheStepsOfSteadyTicksAtOnce) {
+  // 250 s: longer than a busy engine's longest gap; the ticks of an idle
+  // engine left every 10 ms would have counted it all.
+  for (int stretch : {1000, 60000, 250000}) {
+    SCOPED_TRACE(testing::Message() << stretch << " ms");
+    Start();
+    Ticks(stretch / 10, 10);
+    const std::uint32_t steady = sim.StepCount;
+    sim.StopRun(true, true);
+    Start();
+    Ticks(1, stretch);
+    EXPECT_EQ(sim.StepCount, steady);
+    sim.StopRun(true, true);
+  }
+}
+
+TEST_F(MainLoop, TheQuietStretchRunsNoStepOfWhatAnEventStartedAtItsEnd) {
+  AddEntry(27, 0);
+  Start();
+  // Not yet a @simtime statement of the run: nothing to do per step.
+  sim.SimTimeEntries.clear();
+  Ticks(1, 10);
+  ASSERT_EQ(sim.TickPace(), TTickPace::Idle);
+  clock.Advance(60000);
+  // An event gives the steps work; its tick follows at once.
+  sim.SimTimeEntries.push_back(0);
+  Ticks(1, 1);
+  EXPECT_EQ(sim.StepCount, 6001u);
+  EXPECT_LE(exec.Count(27), 1) << "the quiet minute ran as steps";
+}
+
+TEST_F(MainLoop, StepReadersBetweenTicksOfAnIdleEngineSeeTheStepsTheClockReached) {
+  Start();
+  Ticks(1, 10);
+  ASSERT_EQ(sim.TickPace(), TTickPace::Idle);
+  const std::uint32_t before = sim.StepCount;
+  clock.Advance(120000);
+  // A button pressed now is stamped with the step it is pressed at, not
+  // with the last tick's.
+  EXPECT_EQ(RunControl().GetStepCount(), before + 12000);
+  Ticks(1, 5);
+  EXPECT_EQ(RunControl().GetStepCount(), before + 12000);
+  EXPECT_EQ(sim.StepCount, before + 12000);
 }
 
 TEST_F(MainLoop, IdleTicksASecondApartCountTheStepsOfTicksEveryTenMilliseconds) {

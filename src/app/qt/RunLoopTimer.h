@@ -7,8 +7,8 @@ void RunMainLoopTick();
 
 // The 10 ms timer of the main loop: ticks the run engine while its loop is
 // switched on and something waits for a tick; an idle board's engine ticks
-// once a second and within 10 ms of any event, and a board whose loop is off
-// not at all.
+// only after an event (its step clock counts the quiet stretch at once), and
+// a board whose loop is off not at all.
 // Beside it the sound's own timers, each running only while it has work:
 // the mixer's 10 ms timer, which keeps the playing sounds mixed ahead of the
 // output; the 100 ms timer of the sound modules (the MIDI player follows its

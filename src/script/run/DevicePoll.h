@@ -7,6 +7,8 @@ class TDevicePoller {
  public:
   virtual ~TDevicePoller() = default;
   virtual void Poll() = 0;
+  // Whether any device is open: while none is, no tick needs to poll.
+  virtual bool HasDevices() const = 0;
 };
 
 // The registered poller; none until one registers (none unregisters).

@@ -33,9 +33,9 @@ bool IsOwnVariable(const TVariableEntry& entry) { return ((entry.Key >> 20) & 0x
 TSimMainF::TSimMainF() {
   SimMainF = this;
   SetRunState(this);
-  LastStepClock = MillisecondsOfDay();
-  LastPollClock = LastStepClock;
-  LastNowCheckClock = LastStepClock;
+  LastStepClock = SteadyMilliseconds();
+  LastPollClock = MillisecondsOfDay();
+  LastNowCheckClock = LastPollClock;
   SeedRandom();
   InitMousePointerState(MousePointer);
   Committing.reserve(64);

@@ -67,8 +67,8 @@ enum class TLaunchConfirmation : std::int32_t { Ask = 0, LaunchWithoutAsking = 1
 enum class TTickPace {
   // The loop is off: a tick would do nothing.
   Stopped,
-  // Nothing waits for a tick but the step clock, which a tick now and then
-  // keeps counting (steps are counted from the clock, not from the ticks).
+  // Nothing waits for a tick: the step clock goes on counting by itself,
+  // and the next tick counts the steps of the quiet stretch at once.
   Idle,
   // Something waits for the next tick: every 10 ms.
   Running,
@@ -285,7 +285,9 @@ class TSimMainF final : public TRunSelection,
   TObj* GetRunRoot() const override { return RunRoot; }
   bool IsRunStarted() const override { return RunStarted; }
   bool IsStopRequested() const override { return StopRequested; }
-  std::uint32_t GetStepCount() const override { return StepCount; }
+  // While the engine has nothing to do per step, the steps the clock has
+  // reached since the last tick count as taken.
+  std::uint32_t GetStepCount() const override { return StepsIdle ? GetCurrentStep() : StepCount; }
   std::int32_t GetRunSpeed() const override { return RunSpeed; }
   std::int32_t GetConfiguredRunSpeed() const override { return ConfiguredRunSpeed; }
   bool IsOfflineStepping() const override { return OfflineStepping; }
@@ -316,7 +318,12 @@ class TSimMainF final : public TRunSelection,
   // Wall-clock milliseconds times RunSpeed not yet turned into steps; a step
   // costs 1000. 64 bits: a long gap at a high speed overflows 32.
   std::uint64_t StepTimeCredit = 0;
-  std::int32_t LastStepClock = 0;
+  // Steady milliseconds (they stand still while the machine sleeps) of the
+  // last step.
+  std::int64_t LastStepClock = 0;
+  // Nothing had work to do per step when the last tick ended: the steps
+  // until the next one have nothing to run.
+  bool StepsIdle = false;
   std::int32_t LastPollClock = 0;
   // When the wall-clock events were last examined.
   std::int32_t LastNowCheckClock = 0;
@@ -417,6 +424,12 @@ class TSimMainF final : public TRunSelection,
   // queued drawings.
   void RunOneStep(bool withDrags);
   void ReleasePressedButtons();
+  // Counts the steps of the quiet stretch since the last tick, if it was
+  // one, and ends it.
+  void CountIdleSteps();
+  // Whether a step would do anything but count: what runs per step waits,
+  // a button shows pressed, a pen holds on or the hub plays or records.
+  bool StepWorkWaiting() const;
   // Moving-list bookkeeping with the root's page-number highlight.
   void AddMovingPart(TObj* part);
   void RemoveMovingPart(TObj* part);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <utility>
 
 #include "core/BusyGuard.h"
 #include "core/Clock.h"
@@ -33,8 +34,9 @@ enum : int {
 };
 
 constexpr int kWatchdogTicks = 500;
-// Wall-clock gaps outside 0..100000 ms are dropped instead of caught up.
-constexpr int kLongestStepGapMs = 100000;
+// Gaps outside 0..100000 ms between the steps of a busy engine are dropped
+// instead of caught up: the program was stopped or held that long.
+constexpr std::int64_t kLongestStepGapMs = 100000;
 constexpr std::uint64_t kStepCost = 1000;
 constexpr int kStepBudgetMs = 10;
 constexpr int kWallClockCheckMs = 100;
@@ -44,6 +46,20 @@ constexpr std::uint32_t kPressedButtonSteps = 10;
 // Speeds come from key steps, the command line and other boards: one below 0
 // stands still instead of turning into an endless credit of steps.
 std::uint64_t StepRate(std::int32_t speed) { return speed > 0 ? static_cast<std::uint64_t>(speed) : 0; }
+
+// The whole steps of ms milliseconds at rate on top of the credit, which
+// keeps the remainder; split so that no stretch, however long, overflows.
+std::uint64_t StepsOfStretch(std::int64_t ms, std::uint64_t rate, std::uint64_t& credit) {
+  const std::uint64_t span = static_cast<std::uint64_t>(std::max<std::int64_t>(ms, 0));
+  const std::uint64_t part = span % kStepCost * rate + credit;
+  credit = part % kStepCost;
+  return span / kStepCost * rate + part / kStepCost;
+}
+
+// A pen pressed on a part keeps acting although it does not move.
+bool PenKeepsActing(const TPointerState* state) {
+  return state && state->DragTarget && state->Pressed && !state->Gesture && !state->ContactEnded;
+}
 
 int TodayAsNumber() {
   const std::tm local = LocalDateTime();
@@ -87,6 +103,7 @@ void TSimMainF::StartRun(TObj* part) {
   RunRoot = part->Root;
   MovingParts.clear();
   StepCount = 0;
+  StepsIdle = false;
   LaunchConfirmation = TLaunchConfirmation::Ask;
   RunInProgress = true;
   RunStarted = true;
@@ -120,6 +137,7 @@ void TSimMainF::RequestStop() {
 
 void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
   if (!RunStarted) return;
+  CountIdleSteps();
   RunStarted = false;
   RunLive = false;
   StopRequested = false;
@@ -193,6 +211,8 @@ void TSimMainF::ReleasePartTree(TObj* part) {
 
 void TSimMainF::SetSpeed(std::int32_t speed, TObj* source) {
   if (RunInProgress && speed != RunSpeed) {
+    // The quiet stretch before the change ran at the old speed.
+    CountIdleSteps();
     RunSpeed = speed;
     ClockResyncPending = true;
     if (RunRoot) PartChangeReports().NotifyChange(RunRoot, TChangeCode::SimSpeed, source, TOldValue(), -1);
@@ -201,9 +221,19 @@ void TSimMainF::SetSpeed(std::int32_t speed, TObj* source) {
 }
 
 std::uint32_t TSimMainF::GetCurrentStep() const {
-  const std::int64_t since = std::max(0, MillisecondsSince(LastStepClock));
-  const std::uint64_t pending = static_cast<std::uint64_t>(since) * StepRate(RunSpeed) + StepTimeCredit;
-  return StepCount + static_cast<std::uint32_t>(pending / kStepCost);
+  std::uint64_t credit = StepTimeCredit;
+  const std::uint64_t pending = StepsOfStretch(SteadyMilliseconds() - LastStepClock, StepRate(RunSpeed), credit);
+  return StepCount + static_cast<std::uint32_t>(pending);
+}
+
+void TSimMainF::CountIdleSteps() {
+  if (!std::exchange(StepsIdle, false)) return;
+  // Nothing ran per step since the last tick, so the stretch's steps are only
+  // counted, however long it was: the steady clock leaves out a sleep of the
+  // machine, which is not run time.
+  const std::int64_t now = SteadyMilliseconds();
+  StepCount += static_cast<std::uint32_t>(StepsOfStretch(now - LastStepClock, StepRate(RunSpeed), StepTimeCredit));
+  LastStepClock = now;
 }
 
 void TSimMainF::SimMainLoopTimerTimer() {
@@ -241,12 +271,19 @@ TTickPace TSimMainF::TickPace() const {
   // write-backs and launches wait for the next tick.
   const bool held = ProgressRestoreCount() != 0 || BusyGuard().Depth() > 0 || RunLoopWork().EnginePainting() ||
                     MessagePumpGuardCount() > 0 || InMainLoop || OfflineStepping;
-  const bool waiting =
-      StopRequested || ClockResyncPending || !SimTimeEntries.empty() || !NowTimeEntries.empty() ||
-      !NowDateEntries.empty() || !MovingParts.empty() ||
-      std::any_of(DelayedVariables.begin(), DelayedVariables.end(), [](const TValData* v) { return v != nullptr; }) ||
-      (FileM && FileM->TimerWorkPending()) || RunLoopWork().PendingWork();
+  const bool waiting = StopRequested || ClockResyncPending || StepWorkWaiting() ||
+                       (RunInProgress && DevicePoller() && DevicePoller()->HasDevices()) ||
+                       (FileM && FileM->TimerWorkPending()) || RunLoopWork().PendingWork();
   return held || waiting ? TTickPace::Running : TTickPace::Idle;
+}
+
+bool TSimMainF::StepWorkWaiting() const {
+  if (!SimTimeEntries.empty() || !NowTimeEntries.empty() || !NowDateEntries.empty() || !MovingParts.empty() ||
+      !CardList.empty() || DrawQueueCount != 0 || !PressedButtonParts.empty() || RunStepReports().TickHasWork() ||
+      std::any_of(DelayedVariables.begin(), DelayedVariables.end(), [](const TValData* v) { return v != nullptr; }))
+    return true;
+  const auto* states = RunPointerSource().PenStates();
+  return states && std::any_of(states->begin(), states->end(), [](const auto& state) { return PenKeepsActing(state.get()); });
 }
 
 void TSimMainF::RunTickBody() {
@@ -256,11 +293,11 @@ void TSimMainF::RunTickBody() {
     InMainLoop = false;
     return;
   }
-  const int now = MillisecondsOfDay();
+  CountIdleSteps();
   if (ClockResyncPending) {
     ClockResyncPending = false;
     StepTimeCredit = 0;
-    LastStepClock = now;
+    LastStepClock = SteadyMilliseconds();
     RunMediaHost().RefreshSpeeds();
   }
   Step();
@@ -269,6 +306,7 @@ void TSimMainF::RunTickBody() {
   InMainLoop = false;
   RunPagePresenter().UpdateCaption();
   RunLoopWork().RunPendingWork();
+  StepsIdle = !StepWorkWaiting();
 }
 
 void TSimMainF::RunOneStep(bool withDrags) {
@@ -281,7 +319,7 @@ void TSimMainF::RunOneStep(bool withDrags) {
     if (auto* states = RunPointerSource().PenStates()) {
       for (std::size_t i = 0; i < states->size(); ++i) {
         TPointerState* state = (*states)[i].get();
-        if (!state || !state->DragTarget || !state->Pressed || state->Gesture || state->ContactEnded) continue;
+        if (!PenKeepsActing(state)) continue;
         PointerDrag(state->PointerX, state->PointerY, state);
       }
     }
@@ -292,8 +330,9 @@ void TSimMainF::RunOneStep(bool withDrags) {
 }
 
 void TSimMainF::Step() {
-  const int now = MillisecondsOfDay();
-  const int elapsed = MillisecondsBetween(now, LastStepClock);
+  CountIdleSteps();
+  const std::int64_t now = SteadyMilliseconds();
+  const std::int64_t elapsed = now - LastStepClock;
   LastStepClock = now;
   if (elapsed < 0 || elapsed > kLongestStepGapMs) return;
   StepTimeCredit += static_cast<std::uint64_t>(elapsed) * StepRate(RunSpeed);
@@ -305,12 +344,12 @@ void TSimMainF::Step() {
     } else {
       RunOneStep(true);
     }
-    if (MillisecondsSince(now) >= kStepBudgetMs) break;
+    if (SteadyMilliseconds() - now >= kStepBudgetMs) break;
   }
   // The 10 ms timer paces the ticks: a quick call returns at once, so that
   // the window's input and paints come in between (a pause here would hold
   // them back for most of every tick).
-  if (!RunPaused) CheckWallClock(now);
+  if (!RunPaused) CheckWallClock(MillisecondsOfDay());
   ReleasePressedButtons();
   PumpDuringBusyLoop();
 }

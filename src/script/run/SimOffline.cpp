@@ -10,6 +10,7 @@
 void TSimMainF::BeginOffline(TObj* part, double startPosition) {
   if (!part || OfflineStepping) return;
   TObj* root = part->Root;
+  CountIdleSteps();
   OfflineStepping = true;
   OfflineRoot = root;
   ExportViewOn = false;

@@ -143,14 +143,8 @@ void THintEditF::RefreshPartInfo() {
   Busy = true;
   ObjMemoText = LoadedObjMemo = part->Memo;
   EquMemoText = LoadedEquMemo = MemoTextOf(part->Source);
-  KindLabel = part->Parent ? part->GetKindName() : "ﾎﾞｰﾄﾞ";
   IconChanged = true;
-  LockChkBox = part->Lock != 0;
-  LocalChkBox = part->Local != 0;
-  ClipChkBox = part->Clip != 0;
-  RefreshPartNameList(false);
-  RefreshPageList(false);
-  RefreshAttributeEdits(false);
+  RefreshPartFields(*part, false);
   Busy = false;
   RefreshMessageList();
   if (!PendingListSelection.empty()) ApplyPendingListSelection();
@@ -174,16 +168,20 @@ void THintEditF::UpdateDispTimerTimer() {
     part->ChangeFlags &= static_cast<std::uint8_t>(~kIconChanged);
     IconChanged = true;
   }
-  KindLabel = part->Parent ? part->GetKindName() : "ﾎﾞｰﾄﾞ";
-  LockChkBox = part->Lock != 0;
-  LocalChkBox = part->Local != 0;
-  ClipChkBox = part->Clip != 0;
-  RefreshPartNameList(true);
-  RefreshPageList(true);
-  RefreshAttributeEdits(true);
+  RefreshPartFields(*part, true);
   Busy = false;
   if (!MessageListFocused) RefreshMessageList();
   Changed();
+}
+
+void THintEditF::RefreshPartFields(const TObj& part, bool keepTyping) {
+  KindLabel = part.Parent ? part.GetKindName() : "ﾎﾞｰﾄﾞ";
+  LockChkBox = part.Lock != 0;
+  LocalChkBox = part.Local != 0;
+  ClipChkBox = part.Clip != 0;
+  RefreshPartNameList(keepTyping);
+  RefreshPageList(keepTyping);
+  RefreshAttributeEdits(keepTyping);
 }
 
 void THintEditF::RefreshPartNameList(bool keepTyping) {

@@ -220,6 +220,8 @@ class THintEditF : public TPanel, public TWatchHost {
   void StoreEquMemo();
   void PostBuild(TObj* part);
   void StepText(THintBox box, double value);
+  // The kind, the check boxes and the lists of the shown part.
+  void RefreshPartFields(const TObj& part, bool keepTyping);
   // The end of a full refresh: the line the pending selection names is gone
   // to, by its index ("0" + index) or by the value's name.
   void ApplyPendingListSelection();

@@ -527,21 +527,17 @@ void TAnimEditF::NormalizePageTimes() {
 
 // ---- Pages ----
 
-void TAnimEditF::AddNewPageBtnClick() {
+void TAnimEditF::AddPage(bool copyShown) {
   TObj* part = Target();
   if (!part || !TmExeDM || part->PageCount() >= kMaxPages) return;
-  TmExeDM->InsertPage(part, false, true, false);
+  TmExeDM->InsertPage(part, copyShown, true, copyShown);
   RunStepReports().MarkUndoStep();
   RefreshEditor(true);
 }
 
-void TAnimEditF::AddSamePageBtnClick() {
-  TObj* part = Target();
-  if (!part || !TmExeDM || part->PageCount() >= kMaxPages) return;
-  TmExeDM->InsertPage(part, true, true, true);
-  RunStepReports().MarkUndoStep();
-  RefreshEditor(true);
-}
+void TAnimEditF::AddNewPageBtnClick() { AddPage(false); }
+
+void TAnimEditF::AddSamePageBtnClick() { AddPage(true); }
 
 void TAnimEditF::DeletePageBtnClick() {
   EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::AnimEditDeleteButton));

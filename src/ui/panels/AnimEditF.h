@@ -148,6 +148,8 @@ class TAnimEditF : public TPanel {
   void ShowLoopCount(TObj& part, bool force);
   void ShowPageGrid(TObj& part, bool force);
   void ShowSelectedTotal(TObj& part);
+  // A page after the shown one, blank or a copy of it.
+  void AddPage(bool copyShown);
   void ShowEffect(TObj& part, bool force);
   int SelectedSum(TObj& part);
   void ScaleSelectedTimes(TObj& part, int total);

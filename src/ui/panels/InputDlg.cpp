@@ -175,35 +175,26 @@ std::int32_t TInputDlgF::SizeHeight() const { return ClampToInt32(LeadingInteger
 
 // ---- Page ranges ----
 
-void TInputDlgF::MovePageBtnClick() {
-  PageAction = TPageRangeAction::Move;
-  RangeStart = NumberOr0(MoveStart);
-  RangeEnd = NumberOr0(MoveEnd);
-  RangeTarget = NumberOr0(MoveTo);
+void TInputDlgF::ChoosePageRange(TPageRangeAction action, const std::string& start, const std::string& end) {
+  PageAction = action;
+  RangeStart = NumberOr0(start);
+  RangeEnd = NumberOr0(end);
   Close();
+}
+
+void TInputDlgF::MovePageBtnClick() {
+  RangeTarget = NumberOr0(MoveTo);
+  ChoosePageRange(TPageRangeAction::Move, MoveStart, MoveEnd);
 }
 
 void TInputDlgF::ShufflePageBtnClick() {
-  PageAction = TPageRangeAction::Shuffle;
-  RangeStart = NumberOr0(ShuffleStart);
-  RangeEnd = NumberOr0(ShuffleEnd);
   RangeTarget = NumberOr0(ShuffleInterval);
-  Close();
+  ChoosePageRange(TPageRangeAction::Shuffle, ShuffleStart, ShuffleEnd);
 }
 
-void TInputDlgF::DelPageBtnClick() {
-  PageAction = TPageRangeAction::Delete;
-  RangeStart = NumberOr0(DeleteStart);
-  RangeEnd = NumberOr0(DeleteEnd);
-  Close();
-}
+void TInputDlgF::DelPageBtnClick() { ChoosePageRange(TPageRangeAction::Delete, DeleteStart, DeleteEnd); }
 
-void TInputDlgF::SavePageBtnClick() {
-  PageAction = TPageRangeAction::Save;
-  RangeStart = NumberOr0(SaveStart);
-  RangeEnd = NumberOr0(SaveEnd);
-  Close();
-}
+void TInputDlgF::SavePageBtnClick() { ChoosePageRange(TPageRangeAction::Save, SaveStart, SaveEnd); }
 
 // ---- Slide show ----
 

@@ -92,6 +92,8 @@ class TInputDlgF : public TPanel {
 
  private:
   void Close() { CloseRequested = true; }
+  // The page buttons: the action and its first and last page, then closed.
+  void ChoosePageRange(TPageRangeAction action, const std::string& start, const std::string& end);
   void RememberPassword();
   int BoardWidth = 1;
   int BoardHeight = 1;

@@ -2,6 +2,7 @@
 
 #include "ui/panels/TmBtnConfigF.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -109,6 +110,15 @@ void ApplyToEach(TObj* board, TObj* target, int action) {
     if (part) WindowActions().ApplyEditPanelAction(part.Get(), action);
 }
 
+// A switch button: when any part it covers is switched on, it switches them
+// all off; otherwise all on.
+template <class Test>
+void SwitchEach(TObj* board, TObj* target, Test isOn, int switchOff, int switchOn) {
+  const std::vector<TObj*> parts = ActedOn(board, target);
+  const bool on = std::any_of(parts.begin(), parts.end(), [&](TObj* part) { return isOn(*part); });
+  ApplyToEach(board, target, on ? switchOff : switchOn);
+}
+
 // The run root's page animation stops on the page it shows.
 bool SettleAnimation(TObj* root) {
   if (!root || !root->AnimRunning) return false;
@@ -209,18 +219,10 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
       case C::Info: WindowActions().TogglePartInfoWindow(target); break;
       case C::Anim: Post(PostedCode(TCommandPoster::ButtonAnimation)); break;
       case C::MoveSw:
-        if (board) {
-          bool fixed = false;
-          for (TObj* part : ActedOn(board, target)) fixed = fixed || IsFixed(*part);
-          ApplyToEach(board, target, fixed ? kMakeMovable : kMakeFixed);
-        }
+        if (board) SwitchEach(board, target, IsFixed, kMakeMovable, kMakeFixed);
         break;
       case C::ActionSw:
-        if (board) {
-          bool operation = false;
-          for (TObj* part : ActedOn(board, target)) operation = operation || HasOperation(*part);
-          ApplyToEach(board, target, operation ? kInputOff : kInputOn);
-        }
+        if (board) SwitchEach(board, target, HasOperation, kInputOff, kInputOn);
         break;
       case C::FindObj: WindowActions().ToggleFindWindow(false); break;
       case C::EditConnector:

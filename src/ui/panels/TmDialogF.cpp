@@ -19,6 +19,7 @@
 #include "ui/camera/AddCameraImageF.h"
 #include "ui/camera/CameraSettingsF.h"
 #include "ui/panels/CommandDialogHost.h"
+#include "ui/panels/PointerStray.h"
 #include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmExeDialogF.h"
 #include "ui/panels/TmExePanel2F.h"
@@ -50,10 +51,8 @@ constexpr int kBarHiddenUntilShown = 0x100;
 // Hint levels shown by the hint button as on.
 constexpr int kFirstHintLevel = 1;
 constexpr int kLastHintLevel = 7;
-// How long the dialog waits before the pointer may close it, how far the
-// pointer may stray, in pixels.
+// How long the dialog waits before the pointer may close it.
 constexpr int kMouseCheckDelay = 750;
-constexpr int kStrayMargin = 32;
 
 constexpr const char* kOpenTitle = "ファイルを開く";
 constexpr const char* kOpenFilter =
@@ -223,17 +222,7 @@ void TTmDialogF::FormShow(int now) {
 
 void TTmDialogF::DialogMouseCheckTimerTimer(TDesktopPoint cursor, const TDesktopRect& bounds, int now) {
   if (Hidden || MillisecondsBetween(now, ShownAt) < kMouseCheckDelay) return;
-  const TMouseButtons buttons = CurrentDesktop().MouseButtons();
-  const bool inside =
-      cursor.x >= bounds.left && cursor.x < bounds.right && cursor.y >= bounds.top && cursor.y < bounds.bottom;
-  if (!PointerEntered) {
-    // A right press before the pointer came in does not count.
-    if (inside) PointerEntered = true;
-    return;
-  }
-  const bool farOutside = cursor.x < bounds.left - kStrayMargin || cursor.x >= bounds.right + kStrayMargin ||
-                          cursor.y < bounds.top - kStrayMargin || cursor.y >= bounds.bottom + kStrayMargin;
-  if (farOutside || buttons.right.down || buttons.right.pressedSince) Close();
+  if (PointerStrayed(PointerEntered, cursor, bounds)) Close();
 }
 
 void TTmDialogF::BtnEndDrag(TDialogButton button, int x, int y, int width, int height) {

@@ -216,16 +216,18 @@ void TTmExeDialogF::WhellChangePageCBoxClick(bool checked) {
   if (Filling || !TmExeDM) return;
   WheelPages = checked;
   if (checked) WheelZoom = false;
-  const std::int32_t mode = checked ? kWheelPages : WheelZoom ? kWheelZooms : kWheelNothing;
-  TmExeDM->Window().EditSettings([mode](BoardConfig& settings) { settings.WheelMode = mode; });
-  UpdateData(-1);
+  StoreWheelMode();
 }
 
 void TTmExeDialogF::WhellChangeZoomCBoxClick(bool checked) {
   if (Filling || !TmExeDM) return;
   WheelZoom = checked;
   if (checked) WheelPages = false;
-  const std::int32_t mode = checked ? kWheelZooms : WheelPages ? kWheelPages : kWheelNothing;
+  StoreWheelMode();
+}
+
+void TTmExeDialogF::StoreWheelMode() {
+  const std::int32_t mode = WheelPages ? kWheelPages : WheelZoom ? kWheelZooms : kWheelNothing;
   TmExeDM->Window().EditSettings([mode](BoardConfig& settings) { settings.WheelMode = mode; });
   UpdateData(-1);
 }

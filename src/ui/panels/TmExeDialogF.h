@@ -117,6 +117,8 @@ class TTmExeDialogF : public TPanel {
   static std::int32_t BoardBackColour();
   static void SetBoardBackColour(std::int32_t colour);
   void ResizeBoard(TTmExeDM& engine);
+  // The two wheel check boxes as the board's wheel mode.
+  void StoreWheelMode();
 };
 
 TTmExeDialogF& TmExeDialogF();

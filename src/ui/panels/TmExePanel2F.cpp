@@ -18,6 +18,7 @@
 #include "script/CommandPosters.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/panels/LayerContent.h"
+#include "ui/panels/PointerStray.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ constexpr const char* kSettingsFolderName = "設定";
 constexpr const char* kStandardSettingsName = "標準設定.tms";
 // The change flags that repaint the board.
 constexpr std::uint8_t kRepaintFlags = 0x73;
-constexpr int kPointerMargin = 32;
 constexpr int kCheckDelayMs = 750;
 
 std::string LowerExtension(const std::string& path) {
@@ -209,17 +209,7 @@ void TTmExePanel2F::BtnEndDrag(std::size_t index, bool inside) {
 
 void TTmExePanel2F::DialogMouseCheckTimerTimer(TDesktopPoint cursor, const TDesktopRect& bounds, int now) {
   if (static_cast<M>(Mode) != M::Cutter || MillisecondsBetween(now, ShownAt) < kCheckDelayMs) return;
-  const TMouseButtons buttons = CurrentDesktop().MouseButtons();
-  const bool inside =
-      cursor.x >= bounds.left && cursor.x < bounds.right && cursor.y >= bounds.top && cursor.y < bounds.bottom;
-  // A right press before the pointer came in does not count.
-  if (!PointerEntered) {
-    if (inside) PointerEntered = true;
-    return;
-  }
-  const bool farOutside = cursor.x < bounds.left - kPointerMargin || cursor.x >= bounds.right + kPointerMargin ||
-                          cursor.y < bounds.top - kPointerMargin || cursor.y >= bounds.bottom + kPointerMargin;
-  if (farOutside || buttons.right.down || buttons.right.pressedSince) CancelClick();
+  if (PointerStrayed(PointerEntered, cursor, bounds)) CancelClick();
 }
 
 void TTmExePanel2F::MemoOkClick() {

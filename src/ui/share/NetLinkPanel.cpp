@@ -52,6 +52,8 @@ void TNetLinkPanel::Open(bool countdown) {
 
 void TNetLinkPanel::Close() { Net.EndDiscovery(); }
 
+bool TNetLinkPanel::WantsTick() const { return CountdownActive || Net.DiscoveryWaiting(); }
+
 void TNetLinkPanel::Tick() {
   if (CountdownActive) {
     const int elapsed = ElapsedMs(CountdownStart, ReadClockSource());
@@ -61,7 +63,11 @@ void TNetLinkPanel::Tick() {
       return;
     }
   }
-  switch (Net.CollectServerAnswers()) {
+  Net.PumpDiscovery();
+  const TDiscoveryStep news = Net.TakeDiscoveryNews();
+  // The news taken, the reply socket is watched again.
+  Net.ArmWakeups();
+  switch (news) {
     case TDiscoveryStep::Nothing: return;
     case TDiscoveryStep::HostRefreshed:
       RefreshServerGrid(false);

@@ -12,7 +12,8 @@ struct TServerEntry;
 // The connection dialog of live sharing: a grid of this board, the boards
 // joined to it, the board it joined and the serving boards discovery found;
 // a link-name box; Start and Stop acting on the selected row. The view shows
-// these fields and hands every click, edit and 100 ms tick to the handlers.
+// these fields and hands every click and edit to the handlers, and a tick
+// every 100 ms while the panel wants one.
 class TNetLinkPanel : public TPanel {
  public:
   static constexpr int kCountdownMs = 10000;
@@ -23,8 +24,11 @@ class TNetLinkPanel : public TPanel {
   // The dialog opens: caption, the server list and the first query; with
   // the countdown, Start runs by itself after ten seconds.
   void Open(bool countdown);
-  // The 100 ms tick: the countdown caption and the answers that arrived.
+  // The tick: the countdown caption and the answers that arrived.
   void Tick();
+  // Whether the next tick has anything to do: the countdown runs, or
+  // discovery has answers or its query is due.
+  bool WantsTick() const;
   // The dialog closed: discovery ends.
   void Close();
 

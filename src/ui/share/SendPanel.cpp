@@ -78,8 +78,17 @@ void TSendPanel::Tick() {
     ProgressCloseBtnClick();
     return;
   }
-  if (!ProgressShown && Net.CollectServerAnswers() != TDiscoveryStep::Nothing) UpdateSendList();
+  Net.PumpDiscovery();
+  if (Net.TakeDiscoveryNews() != TDiscoveryStep::Nothing && !ProgressShown) UpdateSendList();
+  // The news taken, the reply socket is watched again.
+  Net.ArmWakeups();
   if (Net.SendProgress.Shown) ProgressShown = true;
+  SeenRevision = Net.SendProgress.Revision;
+}
+
+bool TSendPanel::WantsTick() const {
+  return (Net.Board && Net.NeedsPump()) || Net.DiscoveryWaiting() || !Net.Transfers.empty() ||
+         Net.SendProgress.Revision != SeenRevision || (ClosesAfterSend && Net.SendProgress.CloseAfterSend);
 }
 
 std::vector<const TServerEntry*> TSendPanel::Boards() const {

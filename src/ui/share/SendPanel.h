@@ -21,8 +21,8 @@ enum class TSendButton : std::uint8_t {
 // The send panel of the sharing form: the serving boards discovery found,
 // chosen by click or by dragging over them, and the four buttons that start a
 // transfer to or from the chosen boards; then the progress of that transfer.
-// The view shows these fields and hands every click and 100 ms tick to the
-// handlers.
+// The view shows these fields and hands every click to the handlers, and
+// a tick every 100 ms while the panel wants one.
 class TSendPanel : public TPanel {
  public:
   struct TItem {
@@ -39,8 +39,12 @@ class TSendPanel : public TPanel {
   // The dialog opens on the progress of a reply send already started; it
   // closes by itself once the send has ended without an error.
   void OpenReplyProgress();
-  // The 100 ms tick: answers of discovery and the transfer's progress.
+  // The tick: answers of discovery and the transfer's progress.
   void Tick();
+  // Whether the next tick has anything to do: the board's traffic waits
+  // (while the dialog holds the board's tick), discovery has answers or
+  // its query is due, a transfer runs or its progress moved since.
+  bool WantsTick() const;
   // The dialog closed: discovery ends and the two options are kept in the
   // board's configuration.
   void Close();
@@ -87,6 +91,8 @@ class TSendPanel : public TPanel {
 
   TNetF& Net;
   bool ClosesAfterSend = false;
+  // The transfer progress the last tick saw.
+  int SeenRevision = 0;
   int DragAnchor = -1;
   int DragLast = -1;
 };

@@ -25,6 +25,7 @@
 #include "core/Img.h"
 #include "platform/Desktop.h"
 #include "platform/qt/PanelViews.h"
+#include "ui/panels/qt/DialogButtonRow.h"
 
 namespace {
 
@@ -213,14 +214,7 @@ TColorEditDialogView::TColorEditDialogView(TColorEditDialogF& dialog, QWidget* o
     });
   }
 
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
-  auto* ok = new QPushButton(Text("OK"), this);
-  auto* cancel = new QPushButton(Text("ｷｬﾝｾﾙ"), this);
-  ok->setDefault(true);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const auto [standard, ok, cancel] = AddDialogButtonRow(*layout, this, nullptr);
   connect(ok, &QPushButton::clicked, this, [this] {
     for (int sheet = 0; sheet < 3; ++sheet)
       for (int i = 0; i < 3; ++i)

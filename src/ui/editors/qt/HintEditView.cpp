@@ -175,32 +175,24 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
     form_.UpdateDispTimerTimer();
   });
   // Last: the filters see the controls' events only once all of them exist.
-  equMemo_->installEventFilter(this);
-  equMemo_->viewport()->installEventFilter(this);
-  objMemo_->installEventFilter(this);
-  icon_->installEventFilter(this);
-  // An editable box keeps the focus for its line edit: its keys and focus
-  // changes arrive at the box itself.
-  name_->installEventFilter(this);
-  page_->installEventFilter(this);
-  for (QLineEdit* box : boxes_) box->installEventFilter(this);
-  messages_->viewport()->installEventFilter(this);
-  messages_->installEventFilter(this);
+  for (QObject* control : WatchedControls()) control->installEventFilter(this);
   form_.Window = this;
 }
 
 // The controls go after this: their last events must not reach the form.
 THintEditView::~THintEditView() {
   form_.Window = nullptr;
-  equMemo_->removeEventFilter(this);
-  equMemo_->viewport()->removeEventFilter(this);
-  objMemo_->removeEventFilter(this);
-  icon_->removeEventFilter(this);
-  name_->removeEventFilter(this);
-  page_->removeEventFilter(this);
-  for (QLineEdit* box : boxes_) box->removeEventFilter(this);
-  messages_->viewport()->removeEventFilter(this);
-  messages_->removeEventFilter(this);
+  for (QObject* control : WatchedControls()) control->removeEventFilter(this);
+}
+
+std::vector<QObject*> THintEditView::WatchedControls() const {
+  // An editable box keeps the focus for its line edit: its keys and focus
+  // changes arrive at the box itself.
+  std::vector<QObject*> controls{equMemo_, equMemo_->viewport(), objMemo_, icon_, name_, page_};
+  controls.insert(controls.end(), boxes_.begin(), boxes_.end());
+  controls.push_back(messages_->viewport());
+  controls.push_back(messages_);
+  return controls;
 }
 
 QWidget* THintEditView::BuildLeftPanel() {

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "ui/editors/HintEditF.h"
 
@@ -46,6 +47,8 @@ class THintEditView final : public QWidget, public THintEditWindow {
 
  private:
   QWidget* BuildLeftPanel();
+  // The controls whose events the window reads first.
+  std::vector<QObject*> WatchedControls() const;
   QMenu* BuildBoxMenu(THintBox box);
   // The memo's text and caret into the form.
   void TakeMemo();

@@ -24,6 +24,7 @@
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/QtPictures.h"
 #include "ui/panels/PrinterF.h"
+#include "ui/panels/qt/DialogButtonRow.h"
 
 namespace {
 
@@ -119,17 +120,8 @@ TPrinterView::TPrinterView(TPrinterF& form, QWidget* owner)
   printerRow->addWidget(setup);
   left->addLayout(printerRow);
 
-  auto* buttons = new QHBoxLayout();
-  auto* standard = new QPushButton(QString::fromUtf8("標準に戻す"), this);
-  auto* print = new QPushButton(QString::fromUtf8("印刷"), this);
-  auto* close = new QPushButton(QString::fromUtf8("閉じる"), this);
-  print->setDefault(true);
-  buttons->addWidget(standard);
-  buttons->addStretch();
-  buttons->addWidget(print);
-  buttons->addWidget(close);
   left->addStretch();
-  left->addLayout(buttons);
+  const auto [standard, print, close] = AddDialogButtonRow(*left, this, "標準に戻す", "印刷", "閉じる");
 
   auto* right = new QVBoxLayout();
   layout->addLayout(right, 1);

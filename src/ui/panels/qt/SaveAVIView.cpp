@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +14,7 @@
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/SaveAVIF.h"
+#include "ui/panels/qt/DialogButtonRow.h"
 
 namespace {
 
@@ -55,16 +55,7 @@ TSaveAVIView::TSaveAVIView(TSaveAVIF& form, QWidget* owner)
   layout->addWidget(options_);
   layout->addWidget(hideMedia_);
   layout->addWidget(openAfter_);
-  auto* buttons = new QHBoxLayout;
-  auto* standard = new QPushButton(QString::fromUtf8("標準に戻す"), this);
-  auto* ok = new QPushButton(QString::fromUtf8("OK"), this);
-  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
-  ok->setDefault(true);
-  buttons->addWidget(standard);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const auto [standard, ok, cancel] = AddDialogButtonRow(*layout, this, "標準に戻す");
   ShowFields();
 
   connect(sizes_, &QComboBox::activated, this, [this](int item) {
@@ -120,14 +111,7 @@ TAviCompressView::TAviCompressView(TAviCompressF& form, QWidget* owner)
   for (const std::string& name : TAviCompressF::Names()) list->addItem(Text(name));
   list->setCurrentRow(form.Index);
   layout->addWidget(list);
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QString::fromUtf8("OK"), this);
-  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
-  ok->setDefault(true);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const auto [standard, ok, cancel] = AddDialogButtonRow(*layout, this, nullptr);
   connect(ok, &QPushButton::clicked, this, [this, &form, list] {
     form.Index = std::max(list->currentRow(), 0);
     done(kModalOk);

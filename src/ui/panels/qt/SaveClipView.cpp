@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/SaveClipF.h"
+#include "ui/panels/qt/DialogButtonRow.h"
 
 namespace {
 
@@ -163,16 +163,7 @@ TSaveClipView::TSaveClipView(TSaveClipF& form, QWidget* owner)
   preview_ = new TClipPreview(form_, *this);
   layout->addWidget(preview_, 1);
 
-  auto* buttons = new QHBoxLayout;
-  auto* standard = new QPushButton(QString::fromUtf8("標準に戻す"), this);
-  auto* ok = new QPushButton(QString::fromUtf8("OK"), this);
-  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
-  ok->setDefault(true);
-  buttons->addWidget(standard);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const auto [standard, ok, cancel] = AddDialogButtonRow(*layout, this, "標準に戻す");
 
   for (QWidget* gif : std::initializer_list<QWidget*>{transparent_, fpsLabel_, fps_, loopLabel_, loops_})
     gif->setVisible(form_.GifMode);

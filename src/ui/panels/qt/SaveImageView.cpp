@@ -20,6 +20,7 @@
 #include "ui/panels/SaveImageF.h"
 #include "ui/panels/qt/SaveAVIView.h"
 #include "ui/panels/qt/SaveClipView.h"
+#include "ui/panels/qt/DialogButtonRow.h"
 
 namespace {
 
@@ -46,12 +47,65 @@ const struct {
 TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint), form_(form) {
   form_.FormShow();
-  if (form_.MoviePanel) {
-    BuildMoviePanel();
-    return;
-  }
   auto* layout = new QVBoxLayout(this);
+  if (form_.MoviePanel)
+    BuildMoviePanel(*layout);
+  else
+    BuildImagePanel(*layout);
+  const auto [standard, ok, cancel] = AddDialogButtonRow(*layout, this, "標準に戻す");
+  ok->setToolTip(QString::fromUtf8("OKﾎﾞﾀﾝ"));
+  cancel->setToolTip(QString::fromUtf8("ｷｬﾝｾﾙﾎﾞﾀﾝ"));
 
+  ShowFields();
+  connect(kinds_, &QButtonGroup::idClicked, this, [this](int) {
+    TakeFields();
+    form_.FileTypeRBtnClick();
+    ShowEnabling();
+  });
+  connect(sizes_, &QComboBox::activated, this, [this](int item) {
+    TakeFields();
+    (form_.MoviePanel ? form_.SizeIndex2 : form_.SizeIndex) = item;
+    form_.SizeSelectCBoxClick(item);
+    ShowFields();
+  });
+  connect(standard, &QPushButton::clicked, this, [this] {
+    form_.SetDefaultBtnClick();
+    ShowFields();
+  });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    TakeFields();
+    if (form_.MoviePanel)
+      form_.OKBtn2Click();
+    else
+      form_.OKBtnClick();
+    done(kModalOk);
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(this, &QDialog::finished, this, [this](int) { form_.FormClose(); });
+}
+
+void TSaveImageView::ShowFields() {
+  if (form_.MoviePanel)
+    ShowMovieFields();
+  else
+    ShowImageFields();
+}
+
+void TSaveImageView::TakeFields() {
+  if (form_.MoviePanel)
+    TakeMovieFields();
+  else
+    TakeImageFields();
+}
+
+void TSaveImageView::ShowEnabling() {
+  if (form_.MoviePanel)
+    ShowMovieEnabling();
+  else
+    ShowImageEnabling();
+}
+
+void TSaveImageView::BuildImagePanel(QVBoxLayout& layout) {
   auto* kindBox = new QGroupBox(QString::fromUtf8("保存ﾌｧｲﾙ形式"), this);
   auto* kindLayout = new QVBoxLayout(kindBox);
   kinds_ = new QButtonGroup(this);
@@ -60,7 +114,7 @@ TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
     kinds_->addButton(button, static_cast<int>(kind.Kind));
     kindLayout->addWidget(button);
   }
-  layout->addWidget(kindBox);
+  layout.addWidget(kindBox);
 
   auto* sizeBox = new QGroupBox(QString::fromUtf8("画像サイズ (GIF,Bmp,JPG,PNG)"), this);
   auto* sizeLayout = new QHBoxLayout(sizeBox);
@@ -72,7 +126,7 @@ TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
   sizeLayout->addWidget(new QLabel(QString::fromUtf8("X"), sizeBox));
   sizeLayout->addWidget(height_);
   sizeLayout->addWidget(sizes_);
-  layout->addWidget(sizeBox);
+  layout.addWidget(sizeBox);
 
   auto* clearBox = new QGroupBox(QString::fromUtf8("透明有効 (GIF,PNG)"), this);
   auto* clearLayout = new QHBoxLayout(clearBox);
@@ -80,7 +134,7 @@ TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
   pngTransparent_ = new QCheckBox(QString::fromUtf8("PNGﾌｧｲﾙ透明有効"), clearBox);
   clearLayout->addWidget(gifTransparent_);
   clearLayout->addWidget(pngTransparent_);
-  layout->addWidget(clearBox);
+  layout.addWidget(clearBox);
 
   auto* pageBox = new QGroupBox(QString::fromUtf8("複数ﾍﾟｰｼﾞとﾏｽｸ画像  (Bmp,JPG,PNG)"), this);
   auto* pageLayout = new QVBoxLayout(pageBox);
@@ -88,7 +142,7 @@ TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
   mask_ = new QCheckBox(QString::fromUtf8("画像とマスク画像を保存 (xxx_M)"), pageBox);
   pageLayout->addWidget(allPages_);
   pageLayout->addWidget(mask_);
-  layout->addWidget(pageBox);
+  layout.addWidget(pageBox);
 
   auto* compBox = new QGroupBox(QString::fromUtf8("JPEGﾃﾞｰﾀ圧縮  (JPEG)"), this);
   auto* compLayout = new QHBoxLayout(compBox);
@@ -101,52 +155,15 @@ TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
   compLayout->addWidget(compHigh_);
   compLayout->addWidget(comp_);
   compLayout->addWidget(compLow_);
-  layout->addWidget(compBox);
+  layout.addWidget(compBox);
 
   hideMedia_ = new QCheckBox(QString::fromUtf8("記録部品やｻｳﾝﾄﾞ,MIDI部品は表示しない"), this);
   openAfter_ = new QCheckBox(QString::fromUtf8("保存後にフォルダを開く"), this);
-  layout->addWidget(hideMedia_);
-  layout->addWidget(openAfter_);
-
-  auto* buttons = new QHBoxLayout();
-  auto* standard = new QPushButton(QString::fromUtf8("標準に戻す"), this);
-  auto* ok = new QPushButton(QString::fromUtf8("OK"), this);
-  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
-  ok->setToolTip(QString::fromUtf8("OKﾎﾞﾀﾝ"));
-  cancel->setToolTip(QString::fromUtf8("ｷｬﾝｾﾙﾎﾞﾀﾝ"));
-  ok->setDefault(true);
-  buttons->addWidget(standard);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-
-  ShowFields();
-  connect(kinds_, &QButtonGroup::idClicked, this, [this](int) {
-    TakeFields();
-    form_.FileTypeRBtnClick();
-    ShowEnabling();
-  });
-  connect(sizes_, &QComboBox::activated, this, [this](int item) {
-    TakeFields();
-    form_.SizeIndex = item;
-    form_.SizeSelectCBoxClick(item);
-    ShowFields();
-  });
-  connect(standard, &QPushButton::clicked, this, [this] {
-    form_.SetDefaultBtnClick();
-    ShowFields();
-  });
-  connect(ok, &QPushButton::clicked, this, [this] {
-    TakeFields();
-    form_.OKBtnClick();
-    done(kModalOk);
-  });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(this, &QDialog::finished, this, [this](int) { form_.FormClose(); });
+  layout.addWidget(hideMedia_);
+  layout.addWidget(openAfter_);
 }
 
-void TSaveImageView::ShowFields() {
+void TSaveImageView::ShowImageFields() {
   if (QAbstractButton* button = kinds_->button(static_cast<int>(form_.ImageKind))) button->setChecked(true);
   width_->setText(Text(form_.SaveSizeW));
   height_->setText(Text(form_.SaveSizeH));
@@ -163,10 +180,10 @@ void TSaveImageView::ShowFields() {
   comp_->setValue(form_.CompPosition);
   hideMedia_->setChecked(form_.HideMedia);
   openAfter_->setChecked(form_.OpenAfterSave);
-  ShowEnabling();
+  ShowImageEnabling();
 }
 
-void TSaveImageView::TakeFields() {
+void TSaveImageView::TakeImageFields() {
   form_.ImageKind = static_cast<TImageExportKind>(kinds_->checkedId());
   form_.SaveSizeW = width_->text().toStdString();
   form_.SaveSizeH = height_->text().toStdString();
@@ -179,7 +196,7 @@ void TSaveImageView::TakeFields() {
   form_.OpenAfterSave = openAfter_->isChecked();
 }
 
-void TSaveImageView::ShowEnabling() {
+void TSaveImageView::ShowImageEnabling() {
   setWindowTitle(Text(form_.Caption));
   allPages_->setEnabled(form_.AllPagesEnabled);
   comp_->setEnabled(form_.CompEnabled);
@@ -192,11 +209,10 @@ void TSaveImageView::ShowEnabling() {
   height_->setEnabled(form_.SizeEnabled);
 }
 
-void TSaveImageView::BuildMoviePanel() {
-  auto* layout = new QVBoxLayout(this);
+void TSaveImageView::BuildMoviePanel(QVBoxLayout& layout) {
   auto* kindBox = new QGroupBox(QString::fromUtf8("保存ﾌｧｲﾙ形式"), this);
   auto* kindLayout = new QVBoxLayout(kindBox);
-  movieKinds_ = new QButtonGroup(this);
+  kinds_ = new QButtonGroup(this);
   for (const auto& kind : kMovieKinds) {
     auto* button = new QRadioButton(QString::fromUtf8(kind.Caption), kindBox);
     if (kind.Kind == TMovieExportKind::Movie) {
@@ -205,10 +221,10 @@ void TSaveImageView::BuildMoviePanel() {
       button->setText(QString::fromUtf8("動画ﾌｧｲﾙ(*.%1)").arg(ext));
       button->setToolTip(QString::fromUtf8("動画ﾌｧｲﾙ (*.%1)\n動画ファイルとして保存します。").arg(ext));
     }
-    movieKinds_->addButton(button, static_cast<int>(kind.Kind));
+    kinds_->addButton(button, static_cast<int>(kind.Kind));
     kindLayout->addWidget(button);
   }
-  layout->addWidget(kindBox);
+  layout.addWidget(kindBox);
 
   auto* sizeBox = new QGroupBox(QString::fromUtf8("画像サイズ"), this);
   auto* sizeLayout = new QHBoxLayout(sizeBox);
@@ -219,7 +235,7 @@ void TSaveImageView::BuildMoviePanel() {
   sizeLayout->addWidget(new QLabel(QString::fromUtf8("X"), sizeBox));
   sizeLayout->addWidget(height_);
   sizeLayout->addWidget(sizes_);
-  layout->addWidget(sizeBox);
+  layout.addWidget(sizeBox);
 
   auto* rangeBox = new QGroupBox(QString::fromUtf8("ページ範囲"), this);
   auto* rangeLayout = new QGridLayout(rangeBox);
@@ -238,7 +254,7 @@ void TSaveImageView::BuildMoviePanel() {
   rangeLayout->addWidget(startPage_, row, 0);
   rangeLayout->addWidget(new QLabel(QString::fromUtf8("～"), rangeBox), row, 1);
   rangeLayout->addWidget(endPage_, row, 2);
-  layout->addWidget(rangeBox);
+  layout.addWidget(rangeBox);
 
   auto* gifBox = new QGroupBox(QString::fromUtf8("透明有効、ﾌﾚｰﾑ数/秒"), this);
   auto* gifLayout = new QGridLayout(gifBox);
@@ -254,50 +270,14 @@ void TSaveImageView::BuildMoviePanel() {
   gifLayout->addWidget(new QLabel(QString::fromUtf8("ﾌﾚｰﾑ数/秒"), gifBox), 1, 1);
   gifLayout->addWidget(loops_, 1, 2);
   gifLayout->addWidget(new QLabel(QString::fromUtf8("回数"), gifBox), 1, 3);
-  layout->addWidget(gifBox);
+  layout.addWidget(gifBox);
 
   openAfter_ = new QCheckBox(QString::fromUtf8("保存後にフォルダを開く"), this);
-  layout->addWidget(openAfter_);
-  auto* buttons = new QHBoxLayout();
-  auto* standard = new QPushButton(QString::fromUtf8("標準に戻す"), this);
-  auto* ok = new QPushButton(QString::fromUtf8("OK"), this);
-  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
-  ok->setToolTip(QString::fromUtf8("OKﾎﾞﾀﾝ"));
-  cancel->setToolTip(QString::fromUtf8("ｷｬﾝｾﾙﾎﾞﾀﾝ"));
-  ok->setDefault(true);
-  buttons->addWidget(standard);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-
-  ShowMovieFields();
-  connect(movieKinds_, &QButtonGroup::idClicked, this, [this](int) {
-    TakeMovieFields();
-    form_.FileTypeRBtnClick();
-    ShowMovieEnabling();
-  });
-  connect(sizes_, &QComboBox::activated, this, [this](int item) {
-    TakeMovieFields();
-    form_.SizeIndex2 = item;
-    form_.SizeSelectCBoxClick(item);
-    ShowMovieFields();
-  });
-  connect(standard, &QPushButton::clicked, this, [this] {
-    form_.SetDefaultBtnClick();
-    ShowMovieFields();
-  });
-  connect(ok, &QPushButton::clicked, this, [this] {
-    TakeMovieFields();
-    form_.OKBtn2Click();
-    done(kModalOk);
-  });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(this, &QDialog::finished, this, [this](int) { form_.FormClose(); });
+  layout.addWidget(openAfter_);
 }
 
 void TSaveImageView::ShowMovieFields() {
-  if (QAbstractButton* button = movieKinds_->button(static_cast<int>(form_.MovieKind))) button->setChecked(true);
+  if (QAbstractButton* button = kinds_->button(static_cast<int>(form_.MovieKind))) button->setChecked(true);
   if (QAbstractButton* button = range_->button(static_cast<int>(form_.PageRange))) button->setChecked(true);
   width_->setText(Text(form_.SaveSizeW2));
   height_->setText(Text(form_.SaveSizeH2));
@@ -317,7 +297,7 @@ void TSaveImageView::ShowMovieFields() {
 }
 
 void TSaveImageView::TakeMovieFields() {
-  form_.MovieKind = static_cast<TMovieExportKind>(movieKinds_->checkedId());
+  form_.MovieKind = static_cast<TMovieExportKind>(kinds_->checkedId());
   form_.PageRange = static_cast<TExportPageRange>(range_->checkedId());
   form_.SaveSizeW2 = width_->text().toStdString();
   form_.SaveSizeH2 = height_->text().toStdString();

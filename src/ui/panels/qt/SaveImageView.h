@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QSlider;
 class QSpinBox;
+class QVBoxLayout;
 class TSaveImageF;
 
 // The picture export's window. Its image panel: the file kind, the size, the
@@ -23,15 +24,21 @@ class TSaveImageView : public QDialog {
   TSaveImageView(TSaveImageF& form, QWidget* owner);
 
  private:
+  // The panel the dialog shows: the image panel, or the movie panel.
+  void BuildImagePanel(QVBoxLayout& layout);
+  void BuildMoviePanel(QVBoxLayout& layout);
   void ShowFields();
   void TakeFields();
   void ShowEnabling();
-  void BuildMoviePanel();
+  void ShowImageFields();
+  void TakeImageFields();
+  void ShowImageEnabling();
   void ShowMovieFields();
   void TakeMovieFields();
   void ShowMovieEnabling();
 
   TSaveImageF& form_;
+  // The file kinds of the panel shown.
   QButtonGroup* kinds_ = nullptr;
   QLineEdit* width_ = nullptr;
   QLineEdit* height_ = nullptr;
@@ -46,7 +53,6 @@ class TSaveImageView : public QDialog {
   QCheckBox* hideMedia_ = nullptr;
   QCheckBox* openAfter_ = nullptr;
 
-  QButtonGroup* movieKinds_ = nullptr;
   QButtonGroup* range_ = nullptr;
   QLineEdit* startPage_ = nullptr;
   QLineEdit* endPage_ = nullptr;

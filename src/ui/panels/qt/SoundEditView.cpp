@@ -100,45 +100,8 @@ TSoundEditView::TSoundEditView(TSoundEditF& editor, QWidget* owner) : QDialog(ow
   progress_->setRange(0, TSoundEditF::kMainWidth);
   progress_->setTextVisible(false);
 
-  auto* startGroup = new QGroupBox(" 開始位置 ", this);
-  startGroup->setGeometry(8, 150, 245, 172);
-  auto* startBox = new TWaveBox(startGroup, [this](QPainter& painter, const QRect&) { DrawPicture(painter, editor_.StartView.get()); });
-  start_ = startBox;
-  start_->setGeometry(8, 20, TSoundEditF::kStartWidth, TSoundEditF::kViewHeight);
-  startBox->Down = [this](int, bool) { editor_.StartPaintBoxMouseDown(); };
-  startBox->Up = [this](int x) {
-    editor_.StartPaintBoxMouseUp(x);
-    Refresh();
-  };
-  startScale_ = new QLabel(startGroup);
-  startScale_->setGeometry(8, 152, 100, 16);
-  startBar_ = new QScrollBar(Qt::Horizontal, startGroup);
-  startBar_->setGeometry(110, 152, 127, 16);
-  startBar_->setRange(0, 63);
-  connect(startBar_, &QScrollBar::valueChanged, this, [this](int value) {
-    editor_.StartScaleScrollBarChange(true, value);
-    Refresh();
-  });
-
-  auto* endGroup = new QGroupBox(" 終了位置 ", this);
-  endGroup->setGeometry(262, 150, 246, 172);
-  auto* endBox = new TWaveBox(endGroup, [this](QPainter& painter, const QRect&) { DrawPicture(painter, editor_.EndView.get()); });
-  end_ = endBox;
-  end_->setGeometry(8, 20, TSoundEditF::kEndWidth, TSoundEditF::kViewHeight);
-  endBox->Down = [this](int, bool) { editor_.EndPaintBoxMouseDown(); };
-  endBox->Up = [this](int x) {
-    editor_.EndPaintBoxMouseUp(x);
-    Refresh();
-  };
-  endScale_ = new QLabel(endGroup);
-  endScale_->setGeometry(8, 152, 100, 16);
-  endBar_ = new QScrollBar(Qt::Horizontal, endGroup);
-  endBar_->setGeometry(110, 152, 128, 16);
-  endBar_->setRange(0, 63);
-  connect(endBar_, &QScrollBar::valueChanged, this, [this](int value) {
-    editor_.StartScaleScrollBarChange(false, value);
-    Refresh();
-  });
+  AddPositionPane(true, 8, 245);
+  AddPositionPane(false, 262, 246);
 
   time_ = new QLabel(this);
   time_->setGeometry(8, 324, 500, 16);
@@ -245,6 +208,36 @@ void TSoundEditView::showEvent(QShowEvent* event) {
 void TSoundEditView::reject() {
   editor_.CancelBtnClick();
   CloseIfAsked();
+}
+
+void TSoundEditView::AddPositionPane(bool start, int left, int width) {
+  auto* group = new QGroupBox(start ? " 開始位置 " : " 終了位置 ", this);
+  group->setGeometry(left, 150, width, 172);
+  auto* box = new TWaveBox(group, [this, start](QPainter& painter, const QRect&) {
+    DrawPicture(painter, (start ? editor_.StartView : editor_.EndView).get());
+  });
+  box->setGeometry(8, 20, start ? TSoundEditF::kStartWidth : TSoundEditF::kEndWidth, TSoundEditF::kViewHeight);
+  box->Down = [this, start](int, bool) {
+    if (start) editor_.StartPaintBoxMouseDown();
+    else editor_.EndPaintBoxMouseDown();
+  };
+  box->Up = [this, start](int x) {
+    if (start) editor_.StartPaintBoxMouseUp(x);
+    else editor_.EndPaintBoxMouseUp(x);
+    Refresh();
+  };
+  auto* scale = new QLabel(group);
+  scale->setGeometry(8, 152, 100, 16);
+  auto* bar = new QScrollBar(Qt::Horizontal, group);
+  bar->setGeometry(110, 152, width - 118, 16);
+  bar->setRange(0, 63);
+  connect(bar, &QScrollBar::valueChanged, this, [this, start](int value) {
+    editor_.StartScaleScrollBarChange(start, value);
+    Refresh();
+  });
+  (start ? start_ : end_) = box;
+  (start ? startScale_ : endScale_) = scale;
+  (start ? startBar_ : endBar_) = bar;
 }
 
 void TSoundEditView::Refresh() {

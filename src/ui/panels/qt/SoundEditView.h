@@ -33,6 +33,9 @@ class TSoundEditView : public QDialog {
   void reject() override;
 
  private:
+  // The start or the end position's group: its waveform box, scale and
+  // zoom bar.
+  void AddPositionPane(bool start, int left, int width);
   void Refresh();
   void CloseIfAsked();
   QPushButton* AddButton(const char* caption, int x, int y, int w, const std::function<void()>& action);

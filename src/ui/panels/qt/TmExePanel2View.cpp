@@ -177,15 +177,8 @@ void TTmExePanel2View::BuildLoad() {
     });
     layout()->addWidget(radio);
   }
-  auto* update = new QCheckBox(QStringLiteral("画面サイズと背景色も更新する"), this);
-  update->setChecked(panel_.UpdateSizeAndColor);
-  connect(update, &QCheckBox::toggled, this, [this](bool on) { panel_.UpdateSizeAndColor = on; });
-  layout()->addWidget(update);
-  AddButton(QStringLiteral("OK"), [this] {
-    hide();
-    panel_.LoadConfigOkClick();
-  })->setDefault(true);
-  AddButton(QStringLiteral("キャンセル"), [this] { panel_.CancelClick(); });
+  AddCheck(QStringLiteral("画面サイズと背景色も更新する"), panel_.UpdateSizeAndColor);
+  AddHidingOkAndCancel([this] { panel_.LoadConfigOkClick(); });
 }
 
 void TTmExePanel2View::BuildSave() {
@@ -199,13 +192,21 @@ void TTmExePanel2View::BuildSave() {
   connect(standard, &QRadioButton::toggled, this, [this](bool on) { panel_.SaveToDefault = on; });
   layout()->addWidget(standard);
   layout()->addWidget(named);
-  auto* shortcut = new QCheckBox(QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟにｼｮｰﾄｶｯﾄを作成する"), this);
-  shortcut->setChecked(panel_.CreateShortcut);
-  connect(shortcut, &QCheckBox::toggled, this, [this](bool on) { panel_.CreateShortcut = on; });
-  layout()->addWidget(shortcut);
-  AddButton(QStringLiteral("OK"), [this] {
+  AddCheck(QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟにｼｮｰﾄｶｯﾄを作成する"), panel_.CreateShortcut);
+  AddHidingOkAndCancel([this] { panel_.SaveConfigOkClick(); });
+}
+
+void TTmExePanel2View::AddCheck(const QString& caption, bool& field) {
+  auto* check = new QCheckBox(caption, this);
+  check->setChecked(field);
+  connect(check, &QCheckBox::toggled, this, [&field](bool on) { field = on; });
+  layout()->addWidget(check);
+}
+
+void TTmExePanel2View::AddHidingOkAndCancel(const std::function<void()>& ok) {
+  AddButton(QStringLiteral("OK"), [this, ok] {
     hide();
-    panel_.SaveConfigOkClick();
+    ok();
   })->setDefault(true);
   AddButton(QStringLiteral("キャンセル"), [this] { panel_.CancelClick(); });
 }

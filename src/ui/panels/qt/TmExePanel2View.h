@@ -32,6 +32,11 @@ class TTmExePanel2View : public QDialog {
   void BuildLoad();
   void BuildSave();
   QPushButton* AddButton(const QString& caption, const std::function<void()>& action);
+  // A check box that sets the panel's field.
+  void AddCheck(const QString& caption, bool& field);
+  // The settings pages' OK hides the window first, as its handler may ask
+  // for a file; then キャンセル.
+  void AddHidingOkAndCancel(const std::function<void()>& ok);
   void CloseIfAsked();
 
   TTmExePanel2F& panel_;

@@ -112,11 +112,13 @@ TNetLinkPanelView::TNetLinkPanelView(TNetLinkPanel& panel, QWidget* owner)
     panel_.CancelBtnClick();
     Show();
   });
-  connect(&tick_, &QTimer::timeout, this, [this] {
-    panel_.Tick();
-    Show();
-  });
-  tick_.start(kTickMs);
+  tick_ = std::make_unique<TPacedTimer>(
+      TPacedTimer::TIntervals{kTickMs},
+      [this] { return !panel_.CloseRequested && panel_.WantsTick() ? TTickPace::Running : TTickPace::Stopped; },
+      [this] {
+        panel_.Tick();
+        Show();
+      });
   Show();
   adjustSize();
   // The link-name box taking the focus would end the countdown.
@@ -125,7 +127,6 @@ TNetLinkPanelView::TNetLinkPanelView(TNetLinkPanel& panel, QWidget* owner)
 
 void TNetLinkPanelView::Show() {
   if (panel_.CloseRequested) {
-    tick_.stop();
     done(kModalOk);
     return;
   }

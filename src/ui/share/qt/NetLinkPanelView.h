@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
-#include <QTimer>
+
+#include <memory>
+
+#include "app/qt/PacedTimer.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -10,8 +13,8 @@ class QTableWidget;
 class TNetLinkPanel;
 
 // The view of the connection dialog: the grid, the link-name box and the
-// buttons show the panel's fields; every click, edit and 100 ms tick goes to
-// the panel's handlers, and the window closes when the panel asks.
+// buttons show the panel's fields; every click, edit and tick goes to the
+// panel's handlers, and the window closes when the panel asks.
 class TNetLinkPanelView : public QDialog {
   Q_OBJECT
 
@@ -39,7 +42,9 @@ class TNetLinkPanelView : public QDialog {
   QPushButton* stop_ = nullptr;
   QPushButton* sendPage_ = nullptr;
   QPushButton* fetchPage_ = nullptr;
-  QTimer tick_;
+  // Ticks only while the panel wants it: a discovery answer or the
+  // board's traffic wakes it through sharing's wake-ups.
+  std::unique_ptr<TPacedTimer> tick_;
   bool showing_ = false;
 };
 

@@ -137,15 +137,16 @@ TSendPanelView::TSendPanelView(TSendPanel& panel, QWidget* owner)
   connect(close, &QPushButton::clicked, this, act([this] { panel_.CloseQuery(); }));
   connect(progressQuit_, &QPushButton::clicked, this, act([this] { panel_.ProgressQuitBtnClick(); }));
   connect(progressClose_, &QPushButton::clicked, this, act([this] { panel_.ProgressCloseBtnClick(); }));
-  connect(&tick_, &QTimer::timeout, this, act([this] { panel_.Tick(); }));
-  tick_.start(kTickMs);
+  tick_ = std::make_unique<TPacedTimer>(
+      TPacedTimer::TIntervals{kTickMs},
+      [this] { return !panel_.CloseRequested && panel_.WantsTick() ? TTickPace::Running : TTickPace::Stopped; },
+      act([this] { panel_.Tick(); }));
   Show();
   adjustSize();
 }
 
 void TSendPanelView::Show() {
   if (panel_.CloseRequested) {
-    tick_.stop();
     done(kModalYes);
     return;
   }

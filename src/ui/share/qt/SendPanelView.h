@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
-#include <QTimer>
+
+#include <memory>
+
+#include "app/qt/PacedTimer.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,8 +17,8 @@ class TSendPanel;
 
 // The view of the send panel: the board list with its chosen marks, the
 // buttons, and the progress page (label, bar, memo) the transfer fills. Every
-// click, drag and 100 ms tick goes to the panel's handlers; the window
-// closes when the panel asks.
+// click, drag and tick goes to the panel's handlers; the window closes when
+// the panel asks.
 class TSendPanelView : public QDialog {
   Q_OBJECT
 
@@ -27,6 +30,8 @@ class TSendPanelView : public QDialog {
   QPushButton* ProgressCloseButton() const { return progressClose_; }
   QLabel* ProgressLabel() const { return progressLabel_; }
   QPlainTextEdit* ProgressMemo() const { return memo_; }
+  // The interval the panel is ticked at now; 0 while it wants no tick.
+  int TickInterval() const { return tick_->CurrentInterval(); }
 
  protected:
   void reject() override;
@@ -54,7 +59,9 @@ class TSendPanelView : public QDialog {
   QPlainTextEdit* memo_ = nullptr;
   QPushButton* progressQuit_ = nullptr;
   QPushButton* progressClose_ = nullptr;
-  QTimer tick_;
+  // Ticks only while the panel wants it: a discovery answer or the
+  // board's traffic wakes it through sharing's wake-ups.
+  std::unique_ptr<TPacedTimer> tick_;
   int shownRevision_ = -1;
   int shownPage_ = -1;
   bool showing_ = false;

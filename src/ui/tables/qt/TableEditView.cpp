@@ -94,22 +94,8 @@ TTableEditView::TTableEditView(TTableEditF& editor, QWidget* owner) : QDialog(ow
     charts_[chart] = button;
     bar->addWidget(button);
   }
-  bar->addWidget(new QLabel(Text("列数"), this));
-  colCount_ = new TCountSpin(this, [this](int steps) {
-    editor_.CountArrow(true, steps);
-    ShowEditor();
-  });
-  colCount_->setRange(1, TTableEditF::kMaxColumns);
-  bar->addWidget(colCount_);
-  bar->addWidget(new QLabel(Text("行数"), this));
-  rowCount_ = new TCountSpin(this, [this](int steps) {
-    editor_.CountArrow(false, steps);
-    ShowEditor();
-  });
-  rowCount_->setRange(1, TTableEditF::kMaxRows);
-  bar->addWidget(rowCount_);
-  connect(colCount_, &QSpinBox::editingFinished, this, [this] { CountCommitted(true); });
-  connect(rowCount_, &QSpinBox::editingFinished, this, [this] { CountCommitted(false); });
+  colCount_ = AddCount(*bar, "列数", true, TTableEditF::kMaxColumns);
+  rowCount_ = AddCount(*bar, "行数", false, TTableEditF::kMaxRows);
   bar->addStretch();
   close_ = new QPushButton(Text("閉じる"), this);
   // Enter belongs to the grid and the counts: no button is pressed by it.
@@ -207,6 +193,18 @@ void TTableEditView::TakeTypedCell() {
   if (!typing) return;
   // Through cellChanged into the editor's grid, as a finished edit goes.
   grid_->itemDelegateForIndex(at)->setModelData(typing, grid_->model(), at);
+}
+
+QSpinBox* TTableEditView::AddCount(QBoxLayout& bar, const char* label, bool columns, int most) {
+  bar.addWidget(new QLabel(Text(label), this));
+  auto* count = new TCountSpin(this, [this, columns](int steps) {
+    editor_.CountArrow(columns, steps);
+    ShowEditor();
+  });
+  count->setRange(1, most);
+  bar.addWidget(count);
+  connect(count, &QSpinBox::editingFinished, this, [this, columns] { CountCommitted(columns); });
+  return count;
 }
 
 void TTableEditView::CountCommitted(bool columns) {

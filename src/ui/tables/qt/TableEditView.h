@@ -5,6 +5,7 @@
 
 #include "ui/tables/TableEditF.h"
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -42,6 +43,8 @@ class TTableEditView : public QDialog {
   // The text of a cell whose line editor is open into the editor's grid.
   void TakeTypedCell();
   void SectionMoved(bool columns, int oldVisual, int newVisual);
+  // The column or row count's label and box at the end of the tool bar.
+  QSpinBox* AddCount(QBoxLayout& bar, const char* label, bool columns, int most);
   void CountCommitted(bool columns);
   void PopupMenu(const QPoint& at);
 
