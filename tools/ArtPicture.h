@@ -6,8 +6,10 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ArtShapes.h"
@@ -51,4 +53,15 @@ inline bool WritePng(const std::string& path, const Picture& k) {
   for (uint32_t v : k.px)
     for (int shift : {16, 8, 0, 24}) bytes.push_back(static_cast<uint8_t>(v >> shift));
   return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+// Writes each picture as NAME.png into folder (which ends in a slash); false,
+// having said which one, when a file cannot be written.
+inline bool WritePngs(const std::string& folder, const std::vector<std::pair<std::string, Picture>>& pictures) {
+  for (const auto& [name, picture] : pictures)
+    if (!WritePng(folder + name + ".png", picture)) {
+      std::fprintf(stderr, "cannot write %s%s.png\n", folder.c_str(), name.c_str());
+      return false;
+    }
+  return true;
 }

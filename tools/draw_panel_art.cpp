@@ -285,10 +285,5 @@ int main(int argc, char** argv) {
   for (const char* id : {"newboard", "newfile", "paste", "newcapture", "newtext", "newsound", "newtable", "addqapage",
                          "newrec"})
     out.emplace_back(id, NewButton(id));
-  for (const auto& [name, picture] : out)
-    if (!WritePng(folder + name + ".png", picture)) {
-      std::fprintf(stderr, "cannot write %s%s.png\n", folder.c_str(), name.c_str());
-      return 1;
-    }
-  return 0;
+  return WritePngs(folder, out) ? 0 : 1;
 }

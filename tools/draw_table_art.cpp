@@ -172,10 +172,5 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, Picture>> out;
   for (int kind = 0; kind <= 8; ++kind) out.emplace_back("kind" + std::to_string(kind), Kind(kind));
   for (const char* id : {"settings", "read", "write"}) out.emplace_back(id, Button(id));
-  for (const auto& [name, picture] : out)
-    if (!WritePng(folder + name + ".png", picture)) {
-      std::fprintf(stderr, "cannot write %s%s.png\n", folder.c_str(), name.c_str());
-      return 1;
-    }
-  return 0;
+  return WritePngs(folder, out) ? 0 : 1;
 }

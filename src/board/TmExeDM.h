@@ -815,6 +815,8 @@ class TTmExeDM : public BoardConfig {
   // Grows a stroke's rectangle by the brush margin and repaints it.
   void InvalidateStrokeRect(TRect& rect);
   void PlaceToolButtons();
+  // Repaints the rectangles the first count buttons stand in, in both places.
+  void InvalidateToolButtonRects(int count);
   // Moves the bar to the layout position nearest the drop point.
   int DockToolButtons(std::int32_t px, std::int32_t py);
 

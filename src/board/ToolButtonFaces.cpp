@@ -260,14 +260,7 @@ void TTmExeDM::RenderToolButtons() {
 void TTmExeDM::RefreshToolButtons() {
   RenderToolButtons();
   PlaceToolButtons();
-  const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
-  TRect first, second;
-  for (int i = 0; i < count; ++i) {
-    first = UniteRects(first, ToolBarShown.ButtonRects[i]);
-    second = UniteRects(second, ToolBarShown.ButtonRectsAlt[i]);
-  }
-  InvalidateBoardRect(first);
-  InvalidateBoardRect(second);
+  InvalidateToolButtonRects(std::clamp(ButtonCount, 0, kMaxToolButtons));
 }
 
 void TTmExeDM::RenderPenFace(ToolButtonCode pen, TImg& face, bool pressed) const {

@@ -80,6 +80,16 @@ ToolButtonCode TTmExeDM::ToolButtonAt(std::int32_t x, std::int32_t y) const {
   return ToolButtonCode::None;
 }
 
+void TTmExeDM::InvalidateToolButtonRects(int count) {
+  TRect first, second;
+  for (int i = 0; i < count; ++i) {
+    first = UniteRects(first, ToolBarShown.ButtonRects[i]);
+    second = UniteRects(second, ToolBarShown.ButtonRectsAlt[i]);
+  }
+  InvalidateBoardRect(first);
+  InvalidateBoardRect(second);
+}
+
 void TTmExeDM::ShowToolButtons(bool show, bool forgetShortDelay) {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   if (show != ToolBarShown.ToolButtonsVisible) {
@@ -88,13 +98,7 @@ void TTmExeDM::ShowToolButtons(bool show, bool forgetShortDelay) {
       ToolBarShown.ToolButtonsActiveTime = MillisecondsOfDay();
     else
       HideQuickButtons();
-    TRect first, second;
-    for (int i = 0; i < count; ++i) {
-      first = UniteRects(first, ToolBarShown.ButtonRects[i]);
-      second = UniteRects(second, ToolBarShown.ButtonRectsAlt[i]);
-    }
-    InvalidateBoardRect(first);
-    InvalidateBoardRect(second);
+    InvalidateToolButtonRects(count);
     // Record parts draw differently under a shown bar.
     if (BoardPart) {
       auto mark = [](auto& self, TObj* part) -> void {

@@ -98,18 +98,21 @@ void TRecObjData::RunUndo(std::int32_t n) {
   bool failed = false;
   // Entries applied before a failure: they still get their finishing pass.
   std::vector<std::size_t> applied;
+  // Once an entry fails, the rest of the walk swaps nothing more.
+  const auto swap = [&](std::size_t at) {
+    if (failed) return;
+    if (SwapUndoEntry(at)) {
+      applied.push_back(at);
+    } else {
+      failed = true;
+    }
+  };
   std::int64_t target = 0;
   if (n < 0) {
     if (p == 0) return;
     for (std::int64_t i = p - 3; i >= 0; i -= 3) {
       const auto at = static_cast<std::size_t>(i);
-      if (!failed) {
-        if (SwapUndoEntry(at)) {
-          applied.push_back(at);
-        } else {
-          failed = true;
-        }
-      }
+      swap(at);
       if ((i < 3 || !IsJoined(Journal[at - 2])) && ++n == 0) {
         target = i;
         break;
@@ -120,13 +123,7 @@ void TRecObjData::RunUndo(std::int32_t n) {
     target = static_cast<std::int64_t>(Journal.size());
     for (std::int64_t i = p; i + 2 < static_cast<std::int64_t>(Journal.size()); i += 3) {
       const auto at = static_cast<std::size_t>(i);
-      if (!failed) {
-        if (SwapUndoEntry(at)) {
-          applied.push_back(at);
-        } else {
-          failed = true;
-        }
-      }
+      swap(at);
       if (static_cast<std::int64_t>(Journal.size()) < i + 3) {
         target = static_cast<std::int64_t>(Journal.size());
         break;

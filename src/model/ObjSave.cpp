@@ -232,6 +232,23 @@ std::unique_ptr<TImg> MakeThumbnail(TObj& root, int longestSide) {
   return image;
 }
 
+// The container a save writes into; a part without one is said to the user.
+TPFile* FileToSave(TObj& part) {
+  TPFile* file = part.GetPFile();
+  if (!file) ShowErrorMessage("Obj Save No PFile");
+  return file;
+}
+
+// The same for a save of the board, with its record parts and the cards'
+// results brought up to date first.
+TPFile* BoardFileToSave(TObj& part) {
+  TPFile* file = FileToSave(part);
+  if (!file) return nullptr;
+  part.RefreshRecordParts(false);
+  RunEngineHost().StoreCardResults();
+  return file;
+}
+
 enum class TJpegForm { Current, Old };
 
 // The two JPEG savers: the current form in place or anew, the older form
@@ -239,13 +256,8 @@ enum class TJpegForm { Current, Old };
 int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
   TOneErrorBox oneBox;
   TProgressOnlyPump progressOnly;
-  TPFile* file = part.GetPFile();
-  if (!file) {
-    ShowErrorMessage("Obj Save No PFile");
-    return 1;
-  }
-  part.RefreshRecordParts(false);
-  RunEngineHost().StoreCardResults();
+  TPFile* file = BoardFileToSave(part);
+  if (!file) return 1;
   const int quality = SaveQuality(*file);
   const bool own = form == TJpegForm::Current && !path.empty() && SameFile(path, file->FileName);
   if (!own && !TargetWritable(path)) return 1;
@@ -293,13 +305,8 @@ int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
 int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
   TOneErrorBox oneBox;
   TProgressOnlyPump progressOnly;
-  TPFile* file = GetPFile();
-  if (!file) {
-    ShowErrorMessage("Obj Save No PFile");
-    return 1;
-  }
-  RefreshRecordParts(false);
-  RunEngineHost().StoreCardResults();
+  TPFile* file = BoardFileToSave(*this);
+  if (!file) return 1;
   const std::string target = path.empty() ? file->FileName : path;
   if (!SameFile(target, file->FileName)) fast = false;
   if (IsReadOnlyFile(target)) {
@@ -340,13 +347,8 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
 int TObj::SaveAsExe(const std::string& path) {
   TOneErrorBox oneBox;
   TProgressOnlyPump progressOnly;
-  TPFile* file = GetPFile();
-  if (!file) {
-    ShowErrorMessage("Obj Save No PFile");
-    return 1;
-  }
-  RefreshRecordParts(false);
-  RunEngineHost().StoreCardResults();
+  TPFile* file = BoardFileToSave(*this);
+  if (!file) return 1;
   const int quality = SaveQuality(*file);
   if (!TargetWritable(path)) return 1;
 
@@ -391,11 +393,8 @@ int TObj::SaveCopyAs(const std::string& path) {
 int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   TOneErrorBox oneBox;
   TProgressOnlyPump progressOnly;
-  TPFile* file = GetPFile();
-  if (!file) {
-    ShowErrorMessage("Obj Save No PFile");
-    return 1;
-  }
+  TPFile* file = FileToSave(*this);
+  if (!file) return 1;
   if (!TargetWritable(path)) return 1;
 
   SetProgressTitle("保存中 - " + Name, false);

@@ -325,6 +325,19 @@ void TValData::AssignFrom(const TValData& source, int cause) {
   if (changed) NotifyChanged(cause);
 }
 
+bool TValData::StoreLines(const std::vector<std::string>& lines) {
+  if (Type == kValueText && lines.size() != Values.Texts.size()) {
+    Values.Texts = lines;
+    PendingValues.Texts = lines;
+    return true;
+  }
+  // A declared number variable takes the lines as numbers.
+  if (Type != kValueText) ResizeSets(static_cast<std::int32_t>(lines.size()));
+  bool changed = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) changed = StoreText(Values, static_cast<std::int32_t>(i), lines[i]) || changed;
+  return changed;
+}
+
 void TValData::AssignFromAttribute(TObj* part, int id, int cause) {
   bool changed = false;
   if (id == kSysData) {
@@ -336,17 +349,7 @@ void TValData::AssignFromAttribute(TObj* part, int id, int cause) {
     if (DimCount != 1) changed = true;
     DimCount = 1;
     Dims = {static_cast<std::int32_t>(lines.size()), 1, 1, 1};
-    if (Type == kValueText && lines.size() == Values.Texts.size()) {
-      for (std::size_t i = 0; i < lines.size(); ++i) changed = StoreText(Values, static_cast<std::int32_t>(i), lines[i]) || changed;
-    } else if (Type == kValueText) {
-      Values.Texts = lines;
-      PendingValues.Texts = lines;
-      changed = true;
-    } else {
-      // A declared number variable takes the lines as numbers.
-      ResizeSets(static_cast<std::int32_t>(lines.size()));
-      for (std::size_t i = 0; i < lines.size(); ++i) changed = StoreText(Values, static_cast<std::int32_t>(i), lines[i]) || changed;
-    }
+    changed = StoreLines(lines) || changed;
     Count = static_cast<std::int32_t>(lines.size());
     if (!PendingMarks.empty()) PendingMarks.resize(lines.size(), 0);
     if (changed) NotifyChanged(cause);
@@ -366,16 +369,7 @@ void TValData::AssignFromAttribute(TObj* part, int id, int cause) {
     if (text.find('\r') != std::string::npos) {
       std::vector<std::string> lines = SplitAtCarriageReturns(text);
       if (lines.empty()) lines.emplace_back();
-      if (Type == kValueText && lines.size() == Values.Texts.size()) {
-        for (std::size_t i = 0; i < lines.size(); ++i) changed = StoreText(Values, static_cast<std::int32_t>(i), lines[i]) || changed;
-      } else if (Type == kValueText) {
-        Values.Texts = lines;
-        PendingValues.Texts = lines;
-        changed = true;
-      } else {
-        ResizeSets(static_cast<std::int32_t>(lines.size()));
-        for (std::size_t i = 0; i < lines.size(); ++i) changed = StoreText(Values, static_cast<std::int32_t>(i), lines[i]) || changed;
-      }
+      changed = StoreLines(lines) || changed;
       Dims = {static_cast<std::int32_t>(lines.size()), 1, 1, 1};
       Count = static_cast<std::int32_t>(lines.size());
       if (!PendingMarks.empty()) PendingMarks.resize(lines.size(), 0);

@@ -140,4 +140,8 @@ class TValData {
   void PassToConnectors();
   void ResetToOne(std::int64_t reportedCount, TExecDM* context);
   void ResizeSets(std::int32_t count);
+  // The lines, one an element, into the variable's Values: a text variable
+  // takes them as they are, a number variable converts them; whether an
+  // element changed.
+  bool StoreLines(const std::vector<std::string>& lines);
 };

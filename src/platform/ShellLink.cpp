@@ -87,13 +87,7 @@ std::string LinkInfoPath(const TReader& r, std::size_t at) {
 }  // namespace
 
 bool ParseShellLink(const std::uint8_t* bytes, std::size_t size, TShortcutFile& record) {
-  record.Path.clear();
-  record.Arguments.clear();
-  record.Description.clear();
-  record.IconFile.clear();
-  record.IconIndex = 0;
-  record.WorkFolder.clear();
-  record.ShowCommand = 0;
+  record.ClearLink();
   const TReader r{bytes, size};
   if (!r.Has(0, kHeaderSize) || r.U32(0) != kHeaderSize || std::memcmp(bytes + 4, kLinkClassId, 16) != 0)
     return false;

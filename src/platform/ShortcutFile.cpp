@@ -249,14 +249,18 @@ bool CreateShortcutFile(const TShortcutFile& record, const std::string& fileName
   return true;
 }
 
+void TShortcutFile::ClearLink() {
+  Path.clear();
+  Arguments.clear();
+  Description.clear();
+  IconFile.clear();
+  IconIndex = 0;
+  WorkFolder.clear();
+  ShowCommand = 0;
+}
+
 bool ReadShortcutFile(TShortcutFile& record, const std::string& fileName) {
-  record.Path.clear();
-  record.Arguments.clear();
-  record.Description.clear();
-  record.IconFile.clear();
-  record.IconIndex = 0;
-  record.WorkFolder.clear();
-  record.ShowCommand = 0;
+  record.ClearLink();
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(fileName, bytes, kMaxShortcutBytes)) return true;
   if (!ParseShellLink(bytes.data(), bytes.size(), record))

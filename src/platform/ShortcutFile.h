@@ -18,6 +18,10 @@ struct TShortcutFile {
   std::int32_t ShowCommand = 0;
   std::string DesktopFolder;    // filled by GetDesktopFolderPath
   std::string DocumentsFolder;  // filled by GetDocumentsFolderPath
+
+  // Empties what a shortcut file sets, before one is read; the two folders
+  // stay as they were found.
+  void ClearLink();
 };
 
 // Writes the shortcut as a desktop entry at fileName: a launcher when Path is

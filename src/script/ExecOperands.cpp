@@ -11,19 +11,10 @@
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "script/Ranges.h"
+#include "script/Subscript.h"
 #include "script/Prog.h"
 #include "model/ValData.h"
 #include "script/Vocabulary.h"
-
-// A subscript as the element access reads it.
-struct TSubscript {
-  double X = 0;
-  bool IsRange = false;
-  double Start = 0;
-  double End = 0;
-  double Step = 0;
-  bool Open = false;
-};
 
 namespace {
 

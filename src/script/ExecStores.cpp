@@ -12,6 +12,7 @@
 #include "script/Code.h"
 #include "script/ExecDM.h"
 #include "script/Ranges.h"
+#include "script/Subscript.h"
 #include "model/ValData.h"
 #include "script/Vocabulary.h"
 
@@ -22,13 +23,6 @@ constexpr std::int64_t kGrowthLimit = 1000;
 // Flat indexes beyond this are failures whatever the array: nothing grows past
 // the growth limit.
 constexpr double kIndexLimit = 1e12;
-
-struct TStoreSubscript {
-  double X = 0;
-  bool IsRange = false;
-  double Start = 0, End = 0, Step = 0;
-  bool Open = false;
-};
 
 double ElementAsReal(const TValData& variable, const TValues& set, std::int32_t i) {
   const auto k = static_cast<std::size_t>(i);
@@ -124,33 +118,15 @@ void TExecDM::StoreElement(bool delayed) {
 
   // The subscripts, last first; those beyond the dimensions are ignored.
   int n = target.Count;
-  TStoreSubscript subs[4];
-  StackTop = targetPos;
-  for (int k = n - 1; k >= 0; --k) {
-    if (StackTop <= RunBase) throw TRunFault("value stack underflow");
-    --StackTop;
-    if (Slots[static_cast<std::size_t>(StackTop)].Tag == kSlotReference) LoadReference();
-    if (k >= dims) continue;
-    const TSlot& slot = Slots[static_cast<std::size_t>(StackTop)];
-    TStoreSubscript& sub = subs[k];
-    sub.IsRange = slot.Tag == kSlotRange;
-    if (sub.IsRange) {
-      sub.Start = slot.Real;
-      sub.End = slot.RangeEnd;
-      sub.Step = slot.RangeStep;
-      sub.Open = slot.Integer != 0;
-    } else {
-      sub.X = RealOf(slot);
-    }
-  }
-  const int base = StackTop;
+  TSubscript subs[4];
+  const int base = TakeSubscripts(targetPos, n, dims, subs);
   n = std::min(n, dims);
 
   std::int64_t blockSize = 1;
   for (int i = n; i < dims; ++i) blockSize *= sizes[static_cast<std::size_t>(i)];
   std::int64_t r = blockSize;
   for (int k = n - 1; k >= 0; --k) {
-    TStoreSubscript& sub = subs[k];
+    TSubscript& sub = subs[k];
     if (!sub.IsRange) continue;
     if (sub.Open) sub.End = static_cast<double>(sizes[static_cast<std::size_t>(k)] - 1);
     const std::int64_t c = RangeCount(sub.Start, sub.End, sub.Step);

@@ -19,6 +19,19 @@ constexpr int kMaxSubscripts = 4;
 
 bool IsOpening(TTokenClass c) { return c == kClassOpenParen || c == kClassOpenBracket; }
 bool IsClosing(TTokenClass c) { return c == kClassCloseParen || c == kClassCloseBracket; }
+// Follows the bracket nesting over one token for the walks that look at the
+// top level only: whether the token is a bracket or stands inside brackets.
+bool PassedOverInBrackets(TTokenClass c, int& depth) {
+  if (IsOpening(c)) {
+    ++depth;
+    return true;
+  }
+  if (IsClosing(c)) {
+    if (depth > 0) --depth;
+    return true;
+  }
+  return depth > 0;
+}
 bool IsPlainAssign(const TToken& token) { return token.Class() == kClassAssign && token.Entry->Opcode == kOpAssign; }
 
 // A failure of the equation walk: its text and the token it names.
@@ -36,15 +49,7 @@ bool TProgF::IsEquationStatement(const TTokenList& tokens, int index) {
     const TToken& token = tokens[i];
     const TTokenClass c = token.Class();
     if (c == kClassSemicolon || c == kClassOpenBrace || c == kClassCloseBrace || c == kClassElse) return false;
-    if (IsOpening(c)) {
-      ++depth;
-      continue;
-    }
-    if (IsClosing(c)) {
-      if (depth > 0) --depth;
-      continue;
-    }
-    if (depth > 0) continue;
+    if (PassedOverInBrackets(c, depth)) continue;
     if (IsPlainAssign(token)) return arithmetic;
     switch (c) {
       case kClassAssign:  // "#="
@@ -180,15 +185,7 @@ int TProgF::CompileEquation(TObj* part, TTokenList& tokens, std::vector<int>& re
       failure = {"式が途中で終了しています", termStart};
       break;
     }
-    if (IsOpening(c)) {
-      ++depth;
-      continue;
-    }
-    if (IsClosing(c)) {
-      if (depth > 0) --depth;
-      continue;
-    }
-    if (depth > 0) continue;
+    if (PassedOverInBrackets(c, depth)) continue;
 
     if (c == kClassMultiply) {
       if (coefficient || compileExpression(termStart, i) != 1) {

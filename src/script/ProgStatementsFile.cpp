@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,6 +92,21 @@ std::vector<std::string> SplitLines(const std::string& text) {
   }
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
+}
+
+// The text file of a board's statements the user picks, named after the
+// board in its folder at first; nothing when the dialog is cancelled.
+std::optional<std::string> AskStatementsFile(const TObj& root, TFileDialogKind kind, const std::string& title) {
+  TFileDialogRequest request;
+  request.kind = kind;
+  request.title = title;
+  request.filter = kFilter;
+  request.defaultExtension = "txt";
+  request.folder = root.GetBoardFolder();
+  request.fileName = PlainFileName(root.Name) + ".txt";
+  const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
+  if (!answer.accepted || answer.paths.empty()) return std::nullopt;
+  return answer.paths.front();
 }
 
 }  // namespace
@@ -198,16 +214,9 @@ int TProgF::FindVariableByReference(const TObj* part, const std::string& text) c
 
 void TProgF::SaveAllExpressions(TObj* part) {
   TObj* root = part->Root ? part->Root : part;
-  TFileDialogRequest request;
-  request.kind = TFileDialogKind::Save;
-  request.title = "全関係式の保存 - " + root->Name;
-  request.filter = kFilter;
-  request.defaultExtension = "txt";
-  request.folder = root->GetBoardFolder();
-  request.fileName = PlainFileName(root->Name) + ".txt";
-  const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
-  if (!answer.accepted || answer.paths.empty()) return;
-  const std::string& file = answer.paths.front();
+  const std::optional<std::string> picked = AskStatementsFile(*root, TFileDialogKind::Save, "全関係式の保存 - " + root->Name);
+  if (!picked) return;
+  const std::string& file = *picked;
   const std::time_t now = std::time(nullptr);
   struct tm when {};
   localtime_r(&now, &when);
@@ -220,17 +229,10 @@ void TProgF::SaveAllExpressions(TObj* part) {
 }
 
 void TProgF::LoadAllExpressions(TObj* part) {
-  TObj* root = part->Root ? part->Root : part;
-  TFileDialogRequest request;
-  request.kind = TFileDialogKind::Open;
-  request.title = "関係式の読込み";
-  request.filter = kFilter;
-  request.defaultExtension = "txt";
-  request.folder = root->GetBoardFolder();
-  request.fileName = PlainFileName(root->Name) + ".txt";
-  const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
-  if (!answer.accepted || answer.paths.empty()) return;
-  const std::string& file = answer.paths.front();
+  const TObj* root = part->Root ? part->Root : part;
+  const std::optional<std::string> picked = AskStatementsFile(*root, TFileDialogKind::Open, "関係式の読込み");
+  if (!picked) return;
+  const std::string& file = *picked;
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(file, bytes, kMaxFileBytes)) {
     ShowErrorMessage("ﾌｧｲﾙ " + file + " が開けません。");

@@ -57,13 +57,6 @@ class ActionPageKeepsParts : public InputTest {
     SetJournalHost(nullptr);
   }
 
-  void Run(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      clock.Advance(10);
-      sim.SimMainLoopTimerTimer();
-      main.ProcessPending();
-    }
-  }
   void Key(int code) {
     int k = code;
     main.Keys().FormKeyDown(k, 0);

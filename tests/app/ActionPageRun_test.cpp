@@ -50,14 +50,6 @@ class ActionPageRun : public InputTest {
       points.insert(points.end(), side.begin(), side.end());
     return points;
   }
-  // Passes of the run loop, 10 ms of the clock each.
-  void Run(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      clock.Advance(10);
-      sim.SimMainLoopTimerTimer();
-      main.ProcessPending();
-    }
-  }
   void Press(TObj* button) {
     const auto [x, y] = Client(button->X, button->Y);
     MouseDrag({{x, y}, {x, y}});

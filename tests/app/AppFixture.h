@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandQueue.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "app/FakeWindowView.h"
@@ -56,6 +57,33 @@ class AppTest : public ::testing::Test {
     main.SetShownBoard(board.get());
     main.SetBoardRoot(std::move(board));
     return main.BoardRoot();
+  }
+
+  // A new board seen one to one with its centre at the client's origin, so
+  // that client pixels are board units.
+  TObj* CentredBoard(std::int32_t width, std::int32_t height) {
+    TObj* shown = Board(width, height);
+    main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 1;
+    main.Viewport().BoardOriginX = -width / 2, main.Viewport().BoardOriginY = -height / 2;
+    return shown;
+  }
+
+  // A new board laid out in the window, with what its showing queued already
+  // run, so that a test sees only the commands of its own steps.
+  TObj* LaidOutBoard(std::int32_t width, std::int32_t height) {
+    TObj* shown = Board(width, height);
+    main.FormResize();
+    main.ProcessPending();
+    main.Commands().Clear();
+    return shown;
+  }
+
+  // Ends the board's run and the states a test's run leaves behind, so that
+  // the next start begins afresh.
+  void EndRun() {
+    sim.StopRun(true, true);
+    sim.RunInProgress = false;
+    sim.RunLive = false;
   }
 
   TTempDir folder;

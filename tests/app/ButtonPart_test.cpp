@@ -14,9 +14,7 @@ using C = ToolButtonCode;
 class ButtonPart : public AppTest {
  protected:
   ButtonPart() {
-    board = Board(400, 300);
-    main.FormResize();
-    main.ProcessPending();
+    board = LaidOutBoard(400, 300);
   }
   std::vector<TObj*> Buttons() const {
     std::vector<TObj*> parts;

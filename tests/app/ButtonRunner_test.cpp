@@ -19,10 +19,7 @@ using Q = TCommandCode;
 class ButtonRunner : public AppTest {
  protected:
   ButtonRunner() {
-    board = Board(400, 300);
-    main.FormResize();
-    main.ProcessPending();
-    main.Commands().Clear();
+    board = LaidOutBoard(400, 300);
   }
   // The commands queued since the last look, as (code, argument number).
   std::vector<std::pair<Q, std::int32_t>> Queued() {

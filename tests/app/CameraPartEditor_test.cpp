@@ -24,10 +24,7 @@ namespace {
 class CameraPartEditor : public AppTest {
  protected:
   CameraPartEditor() {
-    board = Board(1024, 768);
-    main.FormResize();
-    main.ProcessPending();
-    main.Commands().Clear();
+    board = LaidOutBoard(1024, 768);
     camera = AddNewCameraPart(board, dm.CameraDefaults, board->Width, board->Height);
   }
   // The dialog, when it shows, records what it was loaded with, and OK

@@ -36,11 +36,7 @@ class ColourDialogRepaint : public InputTest {
     sim.SelectPart(part);
     main.ProcessPending();
   }
-  ~ColourDialogRepaint() override {
-    sim.StopRun(true, true);
-    sim.RunInProgress = false;
-    sim.RunLive = false;
-  }
+  ~ColourDialogRepaint() override { EndRun(); }
 
   // What the window shows at the part's centre (the board's centre).
   std::uint32_t ShownAtPart() const {

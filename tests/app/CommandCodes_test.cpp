@@ -23,9 +23,7 @@ namespace {
 class CommandCodes : public AppTest {
  protected:
   CommandCodes() {
-    board = Board(784, 561);
-    main.FormResize();
-    main.ProcessPending();
+    board = LaidOutBoard(784, 561);
   }
   void Run(TCommandValue data, TCommandValue argument, TCommandCode code) {
     main.Commands().PostCommand(std::move(data), std::move(argument), code);
@@ -128,9 +126,7 @@ TEST_F(CommandCodes, ABoardPostedForReplacementBecomesTheRunningBoard) {
   TObj* child = new TObj(loose, "child", kKindText, 0);
   Run(nullptr, child, TCommandCode::ReplaceBoard);
   EXPECT_EQ(main.BoardRoot(), loose);
-  sim.StopRun(true, true);
-  sim.RunInProgress = false;
-  sim.RunLive = false;
+  EndRun();
 }
 
 TEST_F(CommandCodes, AFoldedLineBecomesAFigureByItsCommand) {

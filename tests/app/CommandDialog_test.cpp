@@ -25,10 +25,7 @@ using Q = TCommandCode;
 class CommandDialog : public AppTest {
  protected:
   CommandDialog() {
-    board = Board(400, 300);
-    main.FormResize();
-    main.ProcessPending();
-    main.Commands().Clear();
+    board = LaidOutBoard(400, 300);
     dialog.FormShow(kShownAt);
   }
   std::vector<Q> Queued() {

@@ -37,10 +37,7 @@ const std::map<TCommandCode, std::string> kAwaitingHandlers = {
 class CommandHandlers : public AppTest {
  protected:
   CommandHandlers() {
-    board = Board(784, 561);
-    main.FormResize();
-    main.ProcessPending();
-    main.Commands().Clear();
+    board = LaidOutBoard(784, 561);
   }
 
   // The part that sources act on; the walk deletes it on its way, and a new

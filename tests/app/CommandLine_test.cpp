@@ -19,6 +19,19 @@ struct TCase {
   std::string settings;
 };
 
+// Each line, given to a program started as exe, picks the case's document
+// and settings file.
+template <std::size_t N>
+void ExpectPicks(const std::string& exe, const TCase (&cases)[N]) {
+  for (const TCase& c : cases) {
+    TMainForRunF form;
+    form.Arguments().SetExePath(exe);
+    form.Arguments().ParseCommandLine(c.line);
+    EXPECT_EQ(form.DocumentPath(), c.document) << c.name;
+    EXPECT_EQ(form.SettingsPath(), c.settings) << c.name;
+  }
+}
+
 }  // namespace
 
 TEST(CommandLine, PicksDocumentAndSettingsFile) {
@@ -45,13 +58,7 @@ TEST(CommandLine, PicksDocumentAndSettingsFile) {
       {"switch and number before a quoted path", "/W 2 \"" + b + "\"", b, ""},
       {"the executable itself is no document", exe, exe, ""},
   };
-  for (const TCase& c : cases) {
-    TMainForRunF form;
-    form.Arguments().SetExePath(exe);
-    form.Arguments().ParseCommandLine(c.line);
-    EXPECT_EQ(form.DocumentPath(), c.document) << c.name;
-    EXPECT_EQ(form.SettingsPath(), c.settings) << c.name;
-  }
+  ExpectPicks(exe, cases);
 }
 
 TEST(CommandLine, RelativePathsAreTakenFromTheStartFolder) {
@@ -96,11 +103,5 @@ TEST(CommandLine, HostileLinesPickNothingTheyDoNotName) {
       {"control characters", "\x01\x02\t\x7f", exe, ""},
       {"a path climbing out of every folder", "../../../../../../../../../../etc/passwd.jpeg", exe, ""},
   };
-  for (const TCase& c : cases) {
-    TMainForRunF form;
-    form.Arguments().SetExePath(exe);
-    form.Arguments().ParseCommandLine(c.line);
-    EXPECT_EQ(form.DocumentPath(), c.document) << c.name;
-    EXPECT_EQ(form.SettingsPath(), c.settings) << c.name;
-  }
+  ExpectPicks(exe, cases);
 }

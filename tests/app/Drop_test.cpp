@@ -28,9 +28,7 @@ namespace {
 class Drop : public AppTest {
  protected:
   Drop() {
-    board = Board(800, 600);
-    main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 1;
-    main.Viewport().BoardOriginX = -400, main.Viewport().BoardOriginY = -300;
+    board = CentredBoard(800, 600);
     main.Viewport().ClientW = 800, main.Viewport().ClientH = 600;
     main.SetEditorMode(true);
     main.Temp().PrepareIn(temp.Path);

@@ -17,9 +17,7 @@ namespace {
 class EditPanel : public AppTest {
  protected:
   EditPanel() {
-    board = Board(400, 300);
-    main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 1;
-    main.Viewport().BoardOriginX = -200, main.Viewport().BoardOriginY = -150;
+    board = CentredBoard(400, 300);
   }
   TObj* Child(TObj* parent, int kind, const char* name) {
     auto* part = new TObj(parent, name, kind, -1);

@@ -22,23 +22,12 @@
 #include "platform/PosixFile.h"
 #include "platform/Settings.h"
 #include "storage/ContainerFormat.h"
+#include "support/CalendarDate.h"
 #include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::tm Date(int year, int month, int day, int wday, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_wday = wday;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
 
 TEST(DatedSavePath, NamesTheDayFolderAndTheTime) {
   struct TCase {
@@ -430,9 +419,7 @@ TEST_F(ExitCommand, ABoardFromAnotherBoardKeepsTheEditedOneFirst) {
     EXPECT_EQ(SavedToday().size(), from == kBoardFromPeer ? 1u : 0u) << from;
     EXPECT_TRUE(desktop.boxes().empty());
   }
-  sim.StopRun(true, true);
-  sim.RunInProgress = false;
-  sim.RunLive = false;
+  EndRun();
 }
 
 // A full disk at the end of the session: the save and every copy fail,

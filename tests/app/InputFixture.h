@@ -101,5 +101,15 @@ class InputTest : public AppTest {
     stylus.StylusUp(Contact(points.back().first, points.back().second, 1, pressure, range, eraser));
   }
 
+  // Passes of the run loop, 10 ms of the clock each, with the commands they
+  // queue carried out.
+  void Run(int passes) {
+    for (int i = 0; i < passes; ++i) {
+      clock.Advance(10);
+      sim.SimMainLoopTimerTimer();
+      main.ProcessPending();
+    }
+  }
+
   TFakeClock clock;
 };

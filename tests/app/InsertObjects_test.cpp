@@ -25,10 +25,7 @@ int DragMode(const TObj* part) { return part->MouseFlags & 0x0F; }
 class InsertObjects : public AppTest {
  protected:
   InsertObjects() {
-    board = Board(400, 300);
-    // Client pixels are board units, the origin at the board's centre.
-    main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 1;
-    main.Viewport().BoardOriginX = -200, main.Viewport().BoardOriginY = -150;
+    board = CentredBoard(400, 300);
   }
   // A free part of a kind and size, as read from a file.
   std::unique_ptr<TObj> Free(int kind, int w, int h) {

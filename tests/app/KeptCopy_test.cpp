@@ -49,9 +49,7 @@ class KeptCopy : public AppTest {
   ~KeptCopy() override {
     SetWriteRefusal(nullptr);
     gFullFolders.clear();
-    sim.StopRun(true, true);
-    sim.RunInProgress = false;
-    sim.RunLive = false;
+    EndRun();
   }
 
   // A board of one page whose file calls it name (no editing of ours would

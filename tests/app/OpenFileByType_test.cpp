@@ -32,9 +32,7 @@ constexpr char kYes[] = "はい(&Y)";
 class OpenFileByType : public AppTest {
  protected:
   OpenFileByType() {
-    board = Board(800, 600);
-    main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 1;
-    main.Viewport().BoardOriginX = -400, main.Viewport().BoardOriginY = -300;
+    board = CentredBoard(800, 600);
     main.SetEditorMode(true);
   }
 

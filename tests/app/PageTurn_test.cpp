@@ -39,11 +39,7 @@ class PageTurn : public AppTest {
     sim.StartRun(board);
     main.ProcessPending();
   }
-  ~PageTurn() override {
-    sim.StopRun(true, true);
-    sim.RunInProgress = false;
-    sim.RunLive = false;
-  }
+  ~PageTurn() override { EndRun(); }
 
   TRect Button(ToolButtonCode code) const {
     const int slot = dm.FindButtonSlot(code);

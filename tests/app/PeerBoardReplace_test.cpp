@@ -71,9 +71,7 @@ class PeerBoardReplace : public AppTest {
     net.StopSharing();
     SetNetBoardView(nullptr);
     SetSendBoardHost(nullptr);
-    sim.StopRun(true, true);
-    sim.RunInProgress = false;
-    sim.RunLive = false;
+    EndRun();
   }
   void Tick() {
     clock.Advance(10);

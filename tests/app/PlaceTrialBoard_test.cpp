@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -47,10 +45,7 @@ TEST(PlaceTrialBoard, StrokeAndHalfTransparentPartComeBackFromTheFile) {
   board->ApplyPagePosition(2, nullptr);
 
   const std::string path = folder.File("place.tmr");
-  ASSERT_EQ(board->SaveBoard(path, false, -1), 0);
-  if (const char* keep = std::getenv("TARMOLA_KEEP_PLACE_BOARD"))
-    std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
-  board.reset();
+  ASSERT_NO_FATAL_FAILURE(SaveTrialBoard(std::move(board), path, "TARMOLA_KEEP_PLACE_BOARD"));
 
   std::unique_ptr<TObj> read = TObj::OpenBoard(path);
   ASSERT_TRUE(read && read->GetPFile());

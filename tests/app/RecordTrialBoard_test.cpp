@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "app/TrialBoard.h"
@@ -58,10 +56,7 @@ TEST(RecordTrialBoard, RecordingComesBackFromTheFile) {
   board->ApplyPagePosition(2, nullptr);
 
   const std::string path = folder.File("record.tmr");
-  ASSERT_EQ(board->SaveBoard(path, false, -1), 0);
-  if (const char* keep = std::getenv("TARMOLA_RECORD_TRIAL_BOARD"))
-    std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
-  board.reset();
+  ASSERT_NO_FATAL_FAILURE(SaveTrialBoard(std::move(board), path, "TARMOLA_RECORD_TRIAL_BOARD"));
 
   std::unique_ptr<TObj> read = TObj::OpenBoard(path);
   ASSERT_TRUE(read && read->GetPFile());

@@ -75,9 +75,7 @@ class RunInput : public AppTest {
     sim.StartRun(board);
   }
   ~RunInput() override {
-    sim.StopRun(true, true);
-    sim.RunInProgress = false;
-    sim.RunLive = false;
+    EndRun();
     SetRunLoopHost(nullptr);
     SetProgramHost(nullptr);
   }

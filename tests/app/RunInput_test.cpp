@@ -24,6 +24,19 @@
 
 namespace {
 
+// Joins carried to carrier: the carrier's automatic joint offset along x
+// from its centre, linked to a fixed input as far on the other side of the
+// carried part's.
+void Join(TObj* carrier, TObj* carried, double offset, std::int32_t radius) {
+  auto joint = std::make_unique<TConnector>();
+  joint->Owner = carrier, joint->Kind = kConnectorJoinAuto, joint->X = offset, joint->Radius = radius;
+  auto fixed = std::make_unique<TConnector>();
+  fixed->Owner = carried, fixed->Kind = kConnectorFixedInput, fixed->X = -offset, fixed->Radius = radius;
+  joint->LinkQuiet(fixed.get());
+  carrier->Connectors.push_back(std::move(joint));
+  carried->Connectors.push_back(std::move(fixed));
+}
+
 TEST_F(RunInput, AClickTurnsThePageOnlyWhenQuickAndStill) {
   struct TCase {
     int heldMs;
@@ -161,13 +174,7 @@ TEST_F(RunInput, ADragCarriesTheJoinedPart) {
   TObj* joined = new TObj(board, "joined", kKindText, 0);
   joined->MouseFlags = 0;
   joined->SetX(40);
-  auto joint = std::make_unique<TConnector>();
-  joint->Owner = part, joint->Kind = kConnectorJoinAuto, joint->X = 20, joint->Radius = 5;
-  auto fixed = std::make_unique<TConnector>();
-  fixed->Owner = joined, fixed->Kind = kConnectorFixedInput, fixed->X = -20, fixed->Radius = 5;
-  joint->LinkQuiet(fixed.get());
-  part->Connectors.push_back(std::move(joint));
-  joined->Connectors.push_back(std::move(fixed));
+  Join(part, joined, 20, 5);
   part->UpdateConnectors(nullptr);
   Press(part, PixelX(0), PixelY(0));
   sim.PointerDrag(PixelX(0) + 50, PixelY(0) - 10, nullptr);
@@ -480,13 +487,7 @@ class RunLesson : public AppTest {
     dragged->MouseFlags = 1;
     joined = Picture(board, "joined", 60, 60, 0xFFE0C020u, -140, -100);
     joined->MouseFlags = 0;
-    auto joint = std::make_unique<TConnector>();
-    joint->Owner = dragged, joint->Kind = kConnectorJoinAuto, joint->X = 30, joint->Radius = 6;
-    auto fixed = std::make_unique<TConnector>();
-    fixed->Owner = joined, fixed->Kind = kConnectorFixedInput, fixed->X = -30, fixed->Radius = 6;
-    joint->LinkQuiet(fixed.get());
-    dragged->Connectors.push_back(std::move(joint));
-    joined->Connectors.push_back(std::move(fixed));
+    Join(dragged, joined, 30, 6);
     // Statements for the board as the program opens it: a part that runs
     // along with the clock, 100 units a second, and a line on the page.
     TObj* runner = Picture(board, "runner", 40, 40, 0xFF8040C0u, -300, 20);
@@ -502,9 +503,7 @@ class RunLesson : public AppTest {
     sim.SimMainLoopTimerTimer();
   }
   ~RunLesson() override {
-    sim.StopRun(true, true);
-    sim.RunInProgress = false;
-    sim.RunLive = false;
+    EndRun();
     SetRunLoopHost(nullptr);
   }
 

@@ -143,13 +143,6 @@ class SharedChanges : public InputTest {
     SetJournalHost(nullptr);
   }
 
-  void Run(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      clock.Advance(10);
-      sim.SimMainLoopTimerTimer();
-      main.ProcessPending();
-    }
-  }
   void Deselect() {
     // What only the board the teacher used shows: the buttons that pop up
     // after a stroke or a drag, a table's soft keyboard.

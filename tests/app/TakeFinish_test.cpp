@@ -93,9 +93,7 @@ class TakeFinish : public AppTest {
     dm.SelectTool(ToolButtonCode::Pen0);
   }
   ~TakeFinish() override {
-    sim.StopRun(true, true);
-    sim.RunInProgress = false;
-    sim.RunLive = false;
+    EndRun();
     SetRecTakeHost(nullptr);
     SetJournalHost(nullptr);
   }

@@ -93,13 +93,6 @@ class UndoLessons : public InputTest {
   std::string Tree() const { return DescribeTree(BoardNow()); }
   TRecObjData& Journal() { return *UndoHistoryOf(&hub)->Journal; }
 
-  void Run(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      clock.Advance(10);
-      sim.SimMainLoopTimerTimer();
-      main.ProcessPending();
-    }
-  }
   // The run loop until nothing changes by itself any more (a card sliding
   // back after a drag), with a deadline.
   void Settle() {

@@ -9,21 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/CalendarDate.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::tm Date(int year, int month, int day, int wday, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_wday = wday;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
 
 // A file of size bytes changed at the local time given.
 void MakeFile(const std::string& path, std::size_t size, int year, int month, int day, int hour, int minute) {

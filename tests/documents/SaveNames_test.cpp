@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CalendarDate.h"
+
 namespace {
 
 TEST(SaveNames, TheDefaultNameIsTheRootNameAndTheTime) {
-  std::tm when{};
-  when.tm_mon = 2;
-  when.tm_mday = 5;
-  when.tm_hour = 14;
-  when.tm_min = 7;
-  when.tm_sec = 9;
-  EXPECT_EQ(DefaultSaveName("Tm", when), "Tm 0305_140709");
-  when.tm_mon = 11;
-  when.tm_mday = 31;
-  when.tm_hour = 0;
-  when.tm_min = 0;
-  when.tm_sec = 0;
-  EXPECT_EQ(DefaultSaveName("授業", when), "授業 1231_000000");
+  EXPECT_EQ(DefaultSaveName("Tm", Date(1900, 3, 5, 0, 14, 7, 9)), "Tm 0305_140709");
+  EXPECT_EQ(DefaultSaveName("授業", Date(1900, 12, 31, 0, 0, 0, 0)), "授業 1231_000000");
 }
 
 TEST(SaveNames, TheDefaultExtensionFollowsTheFilterEntry) {

@@ -242,6 +242,16 @@ bool FreshBoard(TKind kind, const std::string& folder, const TStreams& board) {
   return WriteBoard(kind, BoardPath(folder, kind), board, program);
 }
 
+// The folder made and the first board of the seed written in it, as the
+// model; false, said, when it cannot be written.
+bool StartFolder(TKind kind, const std::string& folder, std::uint32_t seed, TStreams& model) {
+  fs::create_directories(folder);
+  model = FirstBoard(seed, gOptions.SizeMb);
+  if (FreshBoard(kind, folder, model)) return true;
+  Fail(std::string(KindName(kind)) + ": the first board cannot be written");
+  return false;
+}
+
 void AfterCheck(TKind kind, const std::string& folder, const std::string& path, TFound found, const TStreams& old,
                 const TStreams& now, const TStreams& seen, TFigures& figures, TStreams& model,
                 const std::vector<std::string>& kept, const std::string& what) {
@@ -278,13 +288,9 @@ void AfterCheck(TKind kind, const std::string& folder, const std::string& path, 
 TFigures RunKills(TKind kind, std::mt19937& random) {
   TFigures figures;
   const std::string folder = gOptions.Folder + "/" + KindName(kind);
-  fs::create_directories(folder);
   const std::string path = BoardPath(folder, kind);
-  TStreams model = FirstBoard(gOptions.Seed, gOptions.SizeMb);
-  if (!FreshBoard(kind, folder, model)) {
-    Fail(std::string(KindName(kind)) + ": the first board cannot be written");
-    return figures;
-  }
+  TStreams model;
+  if (!StartFolder(kind, folder, gOptions.Seed, model)) return figures;
   // How long a save takes, so that kills land inside it: measured by one
   // save that is let run, then followed as saves finish.
   double saveSeconds = 0.05;
@@ -420,12 +426,8 @@ TFigures RunDiskFull(TKind kind, std::mt19937& random, bool mounted) {
     Fail("a small file system cannot be mounted");
     return figures;
   }
-  fs::create_directories(folder);
-  TStreams model = FirstBoard(gOptions.Seed + 1, gOptions.SizeMb);
-  if (!FreshBoard(kind, folder, model)) {
-    Fail(std::string(KindName(kind)) + ": the first board cannot be written");
-    return figures;
-  }
+  TStreams model;
+  if (!StartFolder(kind, folder, gOptions.Seed + 1, model)) return figures;
   const std::string filler = folder + "/filler";
   const bool inPlace = kind == TKind::InPlace || kind == TKind::JpegInPlace;
   for (int run = 0; run < gOptions.DiskFull; ++run) {
@@ -503,12 +505,8 @@ TFigures RunTempFull(TKind kind, std::mt19937& random) {
     Fail("a small temporary folder cannot be mounted");
     return figures;
   }
-  fs::create_directories(folder);
-  TStreams model = FirstBoard(gOptions.Seed + 2, gOptions.SizeMb);
-  if (!FreshBoard(kind, folder, model)) {
-    Fail(std::string(KindName(kind)) + ": the first board cannot be written");
-    return figures;
-  }
+  TStreams model;
+  if (!StartFolder(kind, folder, gOptions.Seed + 2, model)) return figures;
   const std::string filler = temp + "/filler";
   for (int run = 0; run < gOptions.TempFull; ++run) {
     ++figures.Runs;

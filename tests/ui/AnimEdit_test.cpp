@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "board/EngineFixture.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "support/FakeClock.h"
 #include "support/NeutralChangeHub.h"
+#include "ui/ShownBoardFixture.h"
 #include "ui/panels/PageTimeText.h"
 
 namespace {
@@ -69,11 +69,9 @@ class TCountingHub : public TNeutralChangeHub {
   TChangeHub& Previous;
 };
 
-class AnimEdit : public EngineTest {
+class AnimEdit : public ShownBoardTest {
  protected:
   AnimEdit() {
-    board = Attached(400, 300);
-    main.ShownBoard = board;
     part = new TObj(board, "A", kKindControl, 0);
     part->InsertPage(1, "", -1);
     part->InsertPage(2, "", -1);
@@ -87,7 +85,6 @@ class AnimEdit : public EngineTest {
   }
   void Select(int first, int last) { editor.PageTimeGridClick(first, last); }
 
-  TObj* board = nullptr;
   TObj* part = nullptr;
   TCountingHub counting;
   TAnimEditF editor;

@@ -12,17 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Img.h"
-#include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "parts/PartKinds.h"
-#include "script/ExecDM.h"
-#include "script/PrintF.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
-#include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/ScriptModulesTest.h"
 #include "ui/panels/SaveImageF.h"
 
 namespace fs = std::filesystem;
@@ -78,26 +69,13 @@ TDecodedGif Decode(const std::string& path) {
   return result;
 }
 
-class AnimatedGif : public ::testing::Test {
+class AnimatedGif : public ScriptModulesTest {
  protected:
-  AnimatedGif() {
-    RegisterPartKinds();
-    dialog.OpenAfterSave = dialog.OpenAfterSave2 = false;
-  }
+  AnimatedGif() { dialog.OpenAfterSave = dialog.OpenAfterSave2 = false; }
 
   // A picture board whose pages show the colours, each page lasting ms.
   void MakeBoard(const std::vector<std::uint32_t>& colours, int ms, int width = 40, int height = 30) {
-    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-    board->Width = width;
-    board->Height = height;
-    for (std::size_t page = 1; page < colours.size(); ++page) board->InsertPage(static_cast<int>(page), "", -1);
-    auto* data = board->GetTypeData<TImageObjData>();
-    for (std::size_t page = 0; page < colours.size(); ++page) {
-      TImg image(width, height);
-      image.Fill(colours[page]);
-      data->SetFrameImage(static_cast<int>(page), &image, nullptr);
-      board->SetPageTime(static_cast<int>(page), ms);
-    }
+    board = ColourPagesBoard(colours, ms, width, height);
     dialog.Subject = board.get();
   }
 
@@ -109,12 +87,6 @@ class AnimatedGif : public ::testing::Test {
     return Decode(path);
   }
 
-  TRecordingDesktop desktop;
-  TFileM files{64};
-  TProgF compiler;
-  TExecDM exec;
-  TPrintF print;
-  TSimMainF sim;
   TTempDir dir;
   std::unique_ptr<TObj> board;
   TSaveImageF dialog;

@@ -13,18 +13,11 @@
 
 #include "core/Img.h"
 #include "core/Progress.h"
-#include "model/Obj.h"
 #include "parts/ImageObjData.h"
-#include "parts/PartKinds.h"
 #include "platform/ModalResult.h"
-#include "script/ExecDM.h"
-#include "script/PrintF.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 #include "support/MovieProbe.h"
-#include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/ScriptModulesTest.h"
 #include "ui/panels/MovieFrames.h"
 #include "ui/panels/SaveAVIF.h"
 #include "ui/panels/SaveImageF.h"
@@ -45,37 +38,18 @@ bool NearColour(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
-class AviExport : public ::testing::Test {
+class AviExport : public ScriptModulesTest {
  protected:
-  AviExport() {
-    RegisterPartKinds();
-    dialog.OpenAfterSave = false;
-  }
+  AviExport() { dialog.OpenAfterSave = false; }
 
   // A picture board whose pages show the colours, each page lasting ms.
   void MakeBoard(const std::vector<std::uint32_t>& colours, int ms, int width = 40, int height = 32) {
-    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-    board->Width = width;
-    board->Height = height;
-    for (std::size_t page = 1; page < colours.size(); ++page) board->InsertPage(static_cast<int>(page), "", -1);
-    auto* data = board->GetTypeData<TImageObjData>();
-    for (std::size_t page = 0; page < colours.size(); ++page) {
-      TImg image(width, height);
-      image.Fill(colours[page]);
-      data->SetFrameImage(static_cast<int>(page), &image, nullptr);
-      board->SetPageTime(static_cast<int>(page), ms);
-    }
+    board = ColourPagesBoard(colours, ms, width, height);
     dialog.Subject = board.get();
     dialog.FormShow();
     dialog.OpenAfterSave = false;
   }
 
-  TRecordingDesktop desktop;
-  TFileM files{64};
-  TProgF compiler;
-  TExecDM exec;
-  TPrintF print;
-  TSimMainF sim;
   TTempDir dir;
   std::unique_ptr<TObj> board;
   TSaveAVIF dialog;

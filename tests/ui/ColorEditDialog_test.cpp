@@ -5,9 +5,7 @@
 
 #include <algorithm>
 
-#include "board/EngineFixture.h"
 #include "core/Colors.h"
-#include "model/ModelDoubles.h"
 #include "parts/ImageObjData.h"
 #include "parts/MetafileBytes.h"
 #include "parts/PaintObjData.h"
@@ -16,18 +14,9 @@
 #include "parts/WMFObjData.h"
 #include "parts/table/TableObjData.h"
 #include "support/StubMetafileRenderer.h"
+#include "ui/ShownBoardFixture.h"
 
 namespace {
-
-class TReplaceHub : public THubDouble {
- public:
-  void NotifyPartReplace(TObj* oldPart, TObj* newPart, int, TObj*) override {
-    ++Replacements;
-    LastBeforeExisted = oldPart != nullptr;
-  }
-  int Replacements = 0;
-  bool LastBeforeExisted = false;
-};
 
 TEST(ColorDialog, AnEmptyCaptionGivesTheDialogsOwnTitle) {
   std::int32_t colour = 0x123456;
@@ -188,20 +177,17 @@ TEST(ColorDialog, TheHueStripAtItsTopIsSafe) {
   EXPECT_EQ(dialog.CurrentColour, 0xFF0000);
 }
 
-class ColorDialogPartTest : public EngineTest {
+class ColorDialogPartTest : public ShownBoardTest {
  protected:
   ColorDialogPartTest() {
-    board = Attached(400, 300);
-    main.ShownBoard = board;
     part = new TObj(board, "T", kKindText, 0);
     part->SetText("Hi");
     data = part->GetTypeData<TTextObjData>();
     data->EncodeDefaultRtf();
   }
-  TObj* board = nullptr;
   TObj* part = nullptr;
   TTextObjData* data = nullptr;
-  TReplaceHub replaceHub;
+  TReplaceCount replaceHub;
 };
 
 TEST_F(ColorDialogPartTest, ATextPartOffersItsTextAndDecorationTargets) {
@@ -227,7 +213,7 @@ TEST_F(ColorDialogPartTest, CancelRestoresTheTextAndItsRecords) {
   dialog.FormHide();
   EXPECT_EQ(data->RtfBytes, rtf);
   EXPECT_FALSE(data->Page0Decoration);
-  EXPECT_EQ(replaceHub.Replacements, 0);
+  EXPECT_EQ(replaceHub.Count, 0);
 }
 
 TEST_F(ColorDialogPartTest, OkKeepsTheColourAndReportsOneReplacement) {
@@ -241,8 +227,8 @@ TEST_F(ColorDialogPartTest, OkKeepsTheColourAndReportsOneReplacement) {
   TRichText engine;
   data->LoadInto(engine);
   EXPECT_EQ(engine.Format(0, 0).Color, 0x0000FFu);
-  EXPECT_EQ(replaceHub.Replacements, 1);
-  EXPECT_TRUE(replaceHub.LastBeforeExisted);
+  EXPECT_EQ(replaceHub.Count, 1);
+  EXPECT_TRUE(replaceHub.WithBefore);
   // The frame record the dialog made for its targets drew nothing: dropped.
   EXPECT_FALSE(data->Page0Decoration);
 }
@@ -275,11 +261,9 @@ TEST_F(ColorDialogPartTest, AFrameColourUnderNoFrameSetsKindOne) {
   EXPECT_TRUE(data->Page0Decoration);
 }
 
-class ColorDialogImageTest : public EngineTest {
+class ColorDialogImageTest : public ShownBoardTest {
  protected:
   ColorDialogImageTest() {
-    board = Attached(400, 300);
-    main.ShownBoard = board;
     part = new TObj(board, "I", kKindImage, 0);
     part->Width = 4;
     part->Height = 2;
@@ -293,10 +277,9 @@ class ColorDialogImageTest : public EngineTest {
     if (!shown) return {};
     return {shown->Pixels, shown->Pixels + static_cast<std::size_t>(shown->Width) * shown->Height};
   }
-  TObj* board = nullptr;
   TObj* part = nullptr;
   TImageObjData* image = nullptr;
-  TReplaceHub replaceHub;
+  TReplaceCount replaceHub;
 };
 
 TEST_F(ColorDialogImageTest, PickingBlueThenCancelLeavesTheImageAsItWas) {
@@ -312,7 +295,7 @@ TEST_F(ColorDialogImageTest, PickingBlueThenCancelLeavesTheImageAsItWas) {
   EXPECT_NE(Pixels(), before);
   dialog.FormHide();
   EXPECT_EQ(Pixels(), before);
-  EXPECT_EQ(replaceHub.Replacements, 0);
+  EXPECT_EQ(replaceHub.Count, 0);
 }
 
 TEST_F(ColorDialogImageTest, OkKeepsTheRecolouredImageAndReportsOnce) {
@@ -330,7 +313,7 @@ TEST_F(ColorDialogImageTest, OkKeepsTheRecolouredImageAndReportsOnce) {
     // Green is the strongest channel of every pixel now.
     EXPECT_GT((after[i] >> 8) & 0xFF, after[i] & 0xFF) << i;
   }
-  EXPECT_EQ(replaceHub.Replacements, 1);
+  EXPECT_EQ(replaceHub.Count, 1);
 }
 
 // A drag on the picker shows the shifted picture where the board paints it
@@ -462,12 +445,8 @@ TEST_F(ColorDialogPartTest, TheSliderSetsTheOpacityOfOtherPartsAndCancelPutsItBa
   EXPECT_EQ(part->Alpha, 255);
 }
 
-class ColorDialogToolTest : public EngineTest {
+class ColorDialogToolTest : public ShownBoardTest {
  protected:
-  ColorDialogToolTest() {
-    board = Attached(400, 300);
-    main.ShownBoard = board;
-  }
   std::vector<std::string> Names(const TColorEditDialogF& dialog) {
     std::vector<std::string> names;
     for (TColorTarget target : dialog.Targets()) names.emplace_back(TColorEditDialogF::TargetName(target));
@@ -477,8 +456,7 @@ class ColorDialogToolTest : public EngineTest {
     return static_cast<int>(
         std::count_if(parent->Children.begin(), parent->Children.end(), [kind](TObj* c) { return c->Kind == kind; }));
   }
-  TObj* board = nullptr;
-  TReplaceHub replaceHub;
+  TReplaceCount replaceHub;
 };
 
 TEST_F(ColorDialogToolTest, AGraphOffersTheColourRolesOfItsDisplayKind) {
@@ -526,14 +504,14 @@ TEST_F(ColorDialogToolTest, GraphColoursApplyLiveAndCancelPutsThemBack) {
   EXPECT_TRUE(dialog.Tr0Ticked());
   dialog.FormHide();
   EXPECT_EQ(table->DispItems[0], before);
-  EXPECT_EQ(replaceHub.Replacements, 0);
+  EXPECT_EQ(replaceHub.Count, 0);
 }
 
 TEST_F(ColorDialogToolTest, AFiguresNewPenAndPaintStayOnOkAndGoOnCancel) {
   for (bool ok : {true, false}) {
     SCOPED_TRACE(ok);
     TObj* figure = new TObj(board, ok ? "F1" : "F2", kKindFigure, 0);
-    replaceHub.Replacements = 0;
+    replaceHub.Count = 0;
     TColorEditDialogF dialog;
     dialog.EditPartColors(figure);
     dialog.FormShow();
@@ -559,7 +537,7 @@ TEST_F(ColorDialogToolTest, AFiguresNewPenAndPaintStayOnOkAndGoOnCancel) {
     dialog.FormHide();
     EXPECT_EQ(ChildrenOfKind(figure, kKindPen), ok ? 1 : 0);
     EXPECT_EQ(ChildrenOfKind(figure, kKindPaint), ok ? 1 : 0);
-    EXPECT_EQ(replaceHub.Replacements, ok ? 1 : 0);
+    EXPECT_EQ(replaceHub.Count, ok ? 1 : 0);
   }
 }
 
@@ -593,11 +571,9 @@ namespace {
 
 // An illustration of 8 x 4 on a board: red on the left, blue on the right,
 // with a second page.
-class ColorDialogIllustrationTest : public EngineTest {
+class ColorDialogIllustrationTest : public ShownBoardTest {
  protected:
   ColorDialogIllustrationTest() {
-    board = Attached(400, 300);
-    main.ShownBoard = board;
     part = new TObj(board, "W", kKindIllustration, 0);
     part->InsertPage(1, "", -1);
     renderer.Left = 0xFFFF0000u;
@@ -613,10 +589,9 @@ class ColorDialogIllustrationTest : public EngineTest {
     return {image->Pixels, image->Pixels + 32};
   }
   TStubMetafileRenderer renderer;
-  TObj* board = nullptr;
   TObj* part = nullptr;
   TWMFObjData* illustration = nullptr;
-  TReplaceHub replaceHub;
+  TReplaceCount replaceHub;
 };
 
 TEST_F(ColorDialogIllustrationTest, OkTurnsTheRecolouredIllustrationIntoAOneFrameImage) {
@@ -643,8 +618,8 @@ TEST_F(ColorDialogIllustrationTest, OkTurnsTheRecolouredIllustrationIntoAOneFram
   const std::unique_ptr<TImg> second = image->FramePicture(1);
   ASSERT_TRUE(second);
   EXPECT_EQ(std::vector<std::uint32_t>(second->Pixels, second->Pixels + 32), previewed);
-  EXPECT_EQ(replaceHub.Replacements, 1);
-  EXPECT_TRUE(replaceHub.LastBeforeExisted);
+  EXPECT_EQ(replaceHub.Count, 1);
+  EXPECT_TRUE(replaceHub.WithBefore);
 }
 
 TEST_F(ColorDialogIllustrationTest, CancelPlaysTheMetafileAgain) {
@@ -660,7 +635,7 @@ TEST_F(ColorDialogIllustrationTest, CancelPlaysTheMetafileAgain) {
   dialog.FormHide();
   EXPECT_EQ(part->Kind, kKindIllustration);
   EXPECT_EQ(Rendered(), before);
-  EXPECT_EQ(replaceHub.Replacements, 0);
+  EXPECT_EQ(replaceHub.Count, 0);
 }
 
 }  // namespace

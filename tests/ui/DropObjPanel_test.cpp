@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "board/EngineFixture.h"
 #include "core/Img.h"
 #include "platform/ModalResult.h"
 #include "platform/Shell.h"
 #include "support/FakeClock.h"
+#include "ui/ShownBoardFixture.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -30,11 +30,9 @@ class TShellRecorder final : public TShell {
   TShell* previous_;
 };
 
-class DropPanel : public EngineTest {
+class DropPanel : public ShownBoardTest {
  protected:
-  DropPanel() {
-    board = Attached(640, 480);
-    main.ShownBoard = board;
+  DropPanel() : ShownBoardTest(640, 480) {
     target = new TObj(board, "Target", kKindImage, 0);
     outside = std::make_unique<TObj>(nullptr, "picture", kKindImage, -1);
   }
@@ -59,7 +57,6 @@ class DropPanel : public EngineTest {
   }
 
   TTmExePanel3F panel;
-  TObj* board = nullptr;
   TObj* target = nullptr;
   std::unique_ptr<TObj> outside;
 };

@@ -5,28 +5,15 @@
 
 #include <cmath>
 
-#include "board/EngineFixture.h"
 #include "core/Img.h"
-#include "model/ModelDoubles.h"
 #include "parts/TextObjData.h"
+#include "ui/ShownBoardFixture.h"
 
 namespace {
 
-class TReplaceCount : public THubDouble {
- public:
-  void NotifyPartReplace(TObj* oldPart, TObj*, int, TObj*) override {
-    ++Count;
-    WithBefore = oldPart != nullptr;
-  }
-  int Count = 0;
-  bool WithBefore = false;
-};
-
-class EffectEditTest : public EngineTest {
+class EffectEditTest : public ShownBoardTest {
  protected:
   EffectEditTest() {
-    board = Attached(400, 300);
-    main.ShownBoard = board;
     part = new TObj(board, "T", kKindText, 0);
     part->SetText("Hello");
     form.SetTargetPart(part);
@@ -39,7 +26,6 @@ class EffectEditTest : public EngineTest {
     return TEffect(&stream);
   }
 
-  TObj* board = nullptr;
   TObj* part = nullptr;
   TEffectEditF form;
   TReplaceCount hub;

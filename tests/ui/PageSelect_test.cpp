@@ -15,6 +15,7 @@
 #include "model/PartTreeHosts.h"
 #include "storage/FileM.h"
 #include "support/FakeClock.h"
+#include "support/NeutralCommandDialogHost.h"
 #include "support/RecordingDesktop.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/InputDlg.h"
@@ -238,18 +239,8 @@ TEST_F(PageSelect, ASavedRectangleOffEveryMonitorIsCentredOnTheMainWindow) {
 
 // The main window's save-as of a board made from pages: the page ids of
 // each board it was handed.
-class TSavingWindow : public TCommandDialogHost {
+class TSavingWindow : public TNeutralCommandDialogHost {
  public:
-  std::string DocumentPath() const override { return {}; }
-  bool StayOnTop() const override { return false; }
-  bool PresentationRunning() const override { return false; }
-  void PostCommandText(TCommandCode, const std::string&) override {}
-  void SetPresentationFile(const std::string&) override {}
-  std::vector<TRect> MonitorBounds() const override { return {}; }
-  void BoardResized() override {}
-  void OpenInNewInstance(const std::string&) override {}
-  void AddFiles(const std::vector<std::string>&) override {}
-  void ApplyStylusSettings(bool) override {}
   void SaveSeparateBoard(TObj* saved) override { savedPages.push_back(saved->PageCount()); }
   std::vector<int> savedPages;
 };

@@ -18,6 +18,7 @@
 #include "parts/PartKinds.h"
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
+#include "ui/PictureBoard.h"
 
 namespace {
 
@@ -74,16 +75,7 @@ class PrinterDialog : public ::testing::Test {
  protected:
   PrinterDialog() {
     RegisterPartKinds();
-    part = std::make_unique<TObj>(nullptr, "lesson", kKindImage, -1);
-    part->Width = 300;
-    part->Height = 400;
-    for (int page = 1; page < 4; ++page) part->InsertPage(page, "", -1);
-    auto* data = part->GetTypeData<TImageObjData>();
-    for (int page = 0; page < 4; ++page) {
-      TImg picture(300, 400);
-      picture.Fill(kColours[page]);
-      data->SetFrameImage(page, &picture, nullptr);
-    }
+    part = PictureBoard("lesson", {std::begin(kColours), std::end(kColours)}, 300, 400);
     auto device = std::make_unique<TNotingPrinter>();
     printer = device.get();
     previous = InstallPrintDevice(std::move(device));

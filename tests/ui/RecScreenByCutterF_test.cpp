@@ -1,9 +1,9 @@
 // The screen cutter: moving, sizing down to its minimum, and the take of
 // what lies under it without the frame.
 
+#include "ui/ShownBoardFixture.h"
 #include "ui/capture/RecScreenByCutterF.h"
 
-#include "board/EngineFixture.h"
 #include "board/NewPartForms.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
@@ -15,11 +15,9 @@ namespace {
 
 constexpr TDesktopRect kDesktop{0, 0, 1280, 800};
 
-class Cutter : public EngineTest {
+class Cutter : public ShownBoardTest {
  protected:
-  Cutter() : windows(kDesktop) {
-    board = Attached(640, 480);
-    main.ShownBoard = board;
+  Cutter() : ShownBoardTest(640, 480), windows(kDesktop) {
     desktop.screen = std::make_unique<TImg>(kDesktop.Width(), kDesktop.Height());
     for (int y = 0; y < kDesktop.Height(); ++y)
       for (int x = 0; x < kDesktop.Width(); ++x)
@@ -27,7 +25,6 @@ class Cutter : public EngineTest {
   }
 
   TFakeCaptureWindows windows;
-  TObj* board = nullptr;
 };
 
 TEST_F(Cutter, StartsCentredAndMovesWithThePointer) {

@@ -25,17 +25,12 @@
 #include "storage/VFile.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/PictureBoard.h"
 #include "ui/panels/MovieLines.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::unique_ptr<TImg> Filled(std::uint32_t colour) {
-  auto image = std::make_unique<TImg>(40, 30);
-  image->Fill(colour);
-  return image;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,14 +53,7 @@ class SaveImage : public ::testing::Test {
  protected:
   SaveImage() {
     RegisterPartKinds();
-    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-    board->Width = 40;
-    board->Height = 30;
-    board->InsertPage(1, "", -1);
-    board->InsertPage(2, "", -1);
-    auto* data = board->GetTypeData<TImageObjData>();
-    const std::uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-    for (int page = 0; page < 3; ++page) data->SetFrameImage(page, Filled(colours[page]).get(), nullptr);
+    board = PictureBoard("board", {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}, 40, 30);
     dialog.Subject = board.get();
   }
 

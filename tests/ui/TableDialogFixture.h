@@ -15,15 +15,9 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/PartKinds.h"
 #include "parts/table/TableObjData.h"
-#include "script/ExecDM.h"
 #include "script/PartFunctionHost.h"
-#include "script/PrintF.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
-#include "support/RecordingDesktop.h"
+#include "ui/ScriptModulesTest.h"
 
 class TTableDialogHub : public TCommToBLinkF {
  public:
@@ -71,10 +65,8 @@ class TTableFunctionHost final : public TPartFunctionHost {
   void ToolCommand(const std::string&) override {}
 };
 
-class TableDialogTest : public ::testing::Test {
+class TableDialogTest : public ScriptModulesTest {
  protected:
-  TableDialogTest() { RegisterPartKinds(); }
-
   // A board root of width x height.
   TObj* Board(int width, int height) {
     boards.push_back(std::make_unique<TObj>(nullptr, "Board", kKindImage, -1));
@@ -103,12 +95,6 @@ class TableDialogTest : public ::testing::Test {
     return names;
   }
 
-  TRecordingDesktop desktop;
-  TFileM files{64};
-  TProgF compiler;
-  TExecDM exec;
-  TPrintF print;
-  TSimMainF sim;
   TTableDialogHub hub;
   TTableFunctionHost functions;
   std::vector<std::unique_ptr<TObj>> boards;

@@ -1,36 +1,22 @@
 // The frame, background and shadow form: its boxes, the records it writes
 // on OK, and the preview's size.
 
+#include "ui/ShownBoardFixture.h"
 #include "ui/editors/TextBkColorEditF.h"
 
-#include "board/EngineFixture.h"
 #include "core/Img.h"
-#include "model/ModelDoubles.h"
 #include "parts/TextObjData.h"
 
 namespace {
 
-class TReplaceCount : public THubDouble {
- public:
-  void NotifyPartReplace(TObj* oldPart, TObj*, int, TObj*) override {
-    ++Count;
-    WithBefore = oldPart != nullptr;
-  }
-  int Count = 0;
-  bool WithBefore = false;
-};
-
-class FrameFormTest : public EngineTest {
+class FrameFormTest : public ShownBoardTest {
  protected:
   FrameFormTest() {
-    board = Attached(400, 300);
-    main.ShownBoard = board;
     part = new TObj(board, "T", kKindText, 0);
     part->SetText("Hello");
     data = part->GetTypeData<TTextObjData>();
     form.TargetPart = part;
   }
-  TObj* board = nullptr;
   TObj* part = nullptr;
   TTextObjData* data = nullptr;
   TTextBkColorEditF form;

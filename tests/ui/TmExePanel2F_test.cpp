@@ -7,20 +7,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "board/EngineFixture.h"
 #include "parts/ImageObjData.h"
 #include "platform/ModalResult.h"
 #include "support/FakeClock.h"
+#include "ui/ShownBoardFixture.h"
 
 namespace {
 
 using M = TPanel2Mode;
 
-class EditorPanels : public EngineTest {
+class EditorPanels : public ShownBoardTest {
  protected:
-  EditorPanels() {
-    board = Attached(200, 100);
-    main.ShownBoard = board;
+  EditorPanels() : ShownBoardTest(200, 100) {
   }
   // The panel answered as a user would: shown, then the action.
   void Answer(std::function<void(TTmExePanel2F&)> action) {
@@ -42,7 +40,6 @@ class EditorPanels : public EngineTest {
   }
 
   TTmExePanel2F panel;
-  TObj* board = nullptr;
 };
 
 TEST_F(EditorPanels, CancelOrClosingLeavesNoChoiceInEveryMode) {

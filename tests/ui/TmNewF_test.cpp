@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "board/EngineFixture.h"
 #include "media/sound/WaveM.h"
 #include "model/Connector.h"
 #include "platform/ModalResult.h"
 #include "script/CommandHandlers.h"
 #include "script/RunSelection.h"
 #include "support/FakeCaptureWindows.h"
+#include "ui/ShownBoardFixture.h"
 #include "ui/capture/RecScreenF.h"
 #include "ui/panels/NewPartMakers.h"
 #include "ui/panels/SoundEdit.h"
@@ -19,11 +19,9 @@
 
 namespace {
 
-class NewDialog : public EngineTest {
+class NewDialog : public ShownBoardTest {
  protected:
-  NewDialog() {
-    board = Attached(640, 480);
-    main.ShownBoard = board;
+  NewDialog() : ShownBoardTest(640, 480) {
     InstallNewPartForms();
   }
   ~NewDialog() override { UninstallNewPartForms(); }
@@ -47,7 +45,6 @@ class NewDialog : public EngineTest {
 
   TWaveM mixer;
   TFakeCaptureWindows captureWindows{{0, 0, 1280, 800}};
-  TObj* board = nullptr;
 };
 
 TEST_F(NewDialog, EachPartButtonMakesItsKindAtTheMiddleOfTheBoard) {

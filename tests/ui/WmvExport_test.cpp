@@ -9,38 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "core/Img.h"
-#include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "parts/PartKinds.h"
-#include "script/ExecDM.h"
-#include "script/PrintF.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 #include "support/MovieProbe.h"
-#include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/ScriptModulesTest.h"
 #include "ui/panels/SaveWMVF.h"
 
 namespace {
 
-class WmvExport : public ::testing::Test {
+class WmvExport : public ScriptModulesTest {
  protected:
-  WmvExport() { RegisterPartKinds(); }
 
   void MakeBoard(int pages, int ms, int width, int height) {
-    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-    board->Width = width;
-    board->Height = height;
-    for (int page = 1; page < pages; ++page) board->InsertPage(page, "", -1);
-    auto* data = board->GetTypeData<TImageObjData>();
-    for (int page = 0; page < pages; ++page) {
-      TImg image(width, height);
-      image.Fill(page % 2 ? 0xFF2040FFu : 0xFFFF8020u);
-      data->SetFrameImage(page, &image, nullptr);
-      board->SetPageTime(page, ms);
-    }
+    std::vector<std::uint32_t> colours;
+    for (int page = 0; page < pages; ++page) colours.push_back(page % 2 ? 0xFF2040FFu : 0xFFFF8020u);
+    board = ColourPagesBoard(colours, ms, width, height);
     dialog.Subject = board.get();
     dialog.OpenFolder = false;
   }
@@ -51,12 +33,6 @@ class WmvExport : public ::testing::Test {
     return names;
   }
 
-  TRecordingDesktop desktop;
-  TFileM files{64};
-  TProgF compiler;
-  TExecDM exec;
-  TPrintF print;
-  TSimMainF sim;
   TTempDir dir;
   std::unique_ptr<TObj> board;
   TSaveWMVF dialog;

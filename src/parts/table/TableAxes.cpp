@@ -3,7 +3,6 @@
 // the inner rectangle the data are drawn in.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/Img.h"
@@ -12,6 +11,7 @@
 #include "parts/table/TableDrawing.h"
 #include "parts/table/TableFault.h"
 #include "parts/table/TableObjData.h"
+#include "parts/table/TableText.h"
 #include "parts/table/TableTextPainter.h"
 #include "script/Values.h"
 
@@ -39,16 +39,21 @@ TTicks Ticks(double min, double max, double step, double length) {
 
 std::int64_t Pixel(double v) { return static_cast<std::int64_t>(std::trunc(PixelLimit(v))); }
 
-// Whether a whole trimmed text reads as a number, as a user types numbers.
-bool ReadsAsNumber(std::string_view text, double& value) {
-  text = TrimText(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
-
 }  // namespace
+
+std::optional<TRect> TTableObjData::DrawChartFrame(TImg& image, const TRect& plot, const TTableDispItem& item,
+                                                   const std::vector<std::int32_t>& rows, bool xyScales) {
+  const TRect area = ItemArea(plot, item);
+  const std::int64_t n = static_cast<std::int64_t>(rows.size());
+  if (area.Width() <= 0 || area.Height() <= 0 || n == 0 || ColCount == 0 || FirstCol > LastCol) return std::nullopt;
+  DrawWall(image, item, area, -1);
+  if (xyScales) {
+    ComputeXYScales(item, area.Width(), area.Height());
+  } else {
+    ComputeCategoryScales(item, area.Width(), area.Height());
+  }
+  return DrawAxes(image, item, area, n, rows);
+}
 
 TRect TTableObjData::DrawAxes(TImg& image, const TTableDispItem& item, const TRect& area, std::int64_t n,
                               const std::vector<std::int32_t>& rows) {

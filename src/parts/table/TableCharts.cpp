@@ -124,12 +124,10 @@ void TTableObjData::DrawSeriesLine(TImg& image, const TPoints& points, const TTa
 void TTableObjData::DrawCategoryChart(TImg& image, const TRect& plot, const TTableDispItem& item,
                                       const std::vector<std::int32_t>& rows) {
   const TDisplayKind kind = item.Kind();
-  const TRect area = ItemArea(plot, item);
   const std::int64_t n = static_cast<std::int64_t>(rows.size());
-  if (area.Width() <= 0 || area.Height() <= 0 || n == 0 || ColCount == 0 || FirstCol > LastCol) return;
-  DrawWall(image, item, area, -1);
-  ComputeCategoryScales(item, area.Width(), area.Height());
-  const TRect inner = DrawAxes(image, item, area, n, rows);
+  const std::optional<TRect> frame = DrawChartFrame(image, plot, item, rows, false);
+  if (!frame) return;
+  const TRect inner = *frame;
   const std::int64_t W = inner.Width(), H = inner.Height();
   const std::int64_t x0 = std::int64_t{inner.left} - image.Bounds.left, y0 = std::int64_t{inner.top} - image.Bounds.top;
   if (W <= 0 || H <= 0) return;

@@ -2,7 +2,6 @@
 // laid out proportionally over the item's area, and the item wall.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/Img.h"
@@ -16,15 +15,6 @@
 #include "script/Values.h"
 
 namespace {
-
-// The number a whole trimmed text reads as, as a user types numbers.
-bool ReadsAsNumber(std::string_view text, double& value) {
-  text = TrimText(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
 
 // The text a cell shows through the item's number format.
 std::string Formatted(const std::string& text, std::string_view format) {

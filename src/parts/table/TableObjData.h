@@ -197,6 +197,11 @@ class TTableObjData : public TTypeData, public TTableContent {
   // and sets CategoryPitch.
   TRect DrawAxes(TImg& image, const TTableDispItem& item, const TRect& area, std::int64_t n,
                  const std::vector<std::int32_t>& rows);
+  // The wall, the scales (the XY ones or the category ones) and the axes of
+  // a chart item; answers the inner plot rectangle, or nothing when the
+  // item's area, rows or columns leave nothing to chart.
+  std::optional<TRect> DrawChartFrame(TImg& image, const TRect& plot, const TTableDispItem& item,
+                                      const std::vector<std::int32_t>& rows, bool xyScales);
   // Scales of the last chart computed.
   double CatMin = 0, CatMax = 1, CatStep = 1;
   double ValMin = 0, ValMax = 1, ValStep = 1;

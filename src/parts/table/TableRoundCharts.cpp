@@ -219,12 +219,9 @@ void TTableObjData::DrawPieChart(TImg& image, const TRect& plot, const TTableDis
 
 void TTableObjData::DrawBubbleChart(TImg& image, const TRect& plot, const TTableDispItem& item,
                                     const std::vector<std::int32_t>& rows) {
-  const TRect area = ItemArea(plot, item);
-  const std::int64_t n = static_cast<std::int64_t>(rows.size());
-  if (area.Width() <= 0 || area.Height() <= 0 || n == 0 || ColCount == 0 || FirstCol > LastCol) return;
-  DrawWall(image, item, area, -1);
-  ComputeXYScales(item, area.Width(), area.Height());
-  const TRect inner = DrawAxes(image, item, area, n, rows);
+  const std::optional<TRect> frame = DrawChartFrame(image, plot, item, rows, true);
+  if (!frame) return;
+  const TRect inner = *frame;
   const double W = inner.Width(), H = inner.Height();
   const double x0 = static_cast<double>(inner.left) - image.Bounds.left, y0 = static_cast<double>(inner.top) - image.Bounds.top;
   double xRange = CatMax - CatMin, yRange = ValMax - ValMin;
@@ -270,12 +267,10 @@ void TTableObjData::DrawBubbleChart(TImg& image, const TRect& plot, const TTable
 
 void TTableObjData::DrawTimeChart(TImg& image, const TRect& plot, const TTableDispItem& item,
                                   const std::vector<std::int32_t>& rows) {
-  const TRect area = ItemArea(plot, item);
   const std::int64_t n = static_cast<std::int64_t>(rows.size());
-  if (area.Width() <= 0 || area.Height() <= 0 || n == 0 || ColCount == 0 || FirstCol > LastCol) return;
-  DrawWall(image, item, area, -1);
-  ComputeCategoryScales(item, area.Width(), area.Height());
-  const TRect inner = DrawAxes(image, item, area, n, rows);
+  const std::optional<TRect> frame = DrawChartFrame(image, plot, item, rows, false);
+  if (!frame) return;
+  const TRect inner = *frame;
   const std::int64_t W = inner.Width(), H = inner.Height();
   const std::int64_t x0 = std::int64_t{inner.left} - image.Bounds.left, y0 = std::int64_t{inner.top} - image.Bounds.top;
   const std::int64_t S = std::int64_t{LastCol} - FirstCol + 1;

@@ -1,6 +1,9 @@
 #include "parts/table/TableText.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "script/Values.h"
 
 namespace {
 
@@ -27,4 +30,12 @@ double LeadingDecimal(std::string_view text) {
   if (error == std::errc::result_out_of_range) return 0;
   if (end == first) return 0;
   return negative ? -value : value;
+}
+
+bool ReadsAsNumber(std::string_view text, double& value) {
+  text = TrimText(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }

@@ -17,6 +17,7 @@
 #include "app/qt/MainView.h"
 #include "app/CommandQueue.h"
 #include "app/FileDrops.h"
+#include "app/qt/OwnHomeTest.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
 #include "platform/qt/QtDesktop.h"
@@ -25,20 +26,8 @@
 
 namespace {
 
-class MainViewDrop : public ::testing::Test {
+class MainViewDrop : public OwnHomeTest {
  protected:
-  MainViewDrop() {
-    if (const char* h = getenv("HOME")) savedHome = h;
-    setenv("HOME", home.Path.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
-  }
-  ~MainViewDrop() override {
-    if (savedHome)
-      setenv("HOME", savedHome->c_str(), 1);
-    else
-      unsetenv("HOME");
-    unsetenv("XDG_CONFIG_HOME");
-  }
   static int Queued(const TMainForRunF& form, TCommandCode code) {
     int n = 0;
     for (const TEventData& item : form.Commands().Queued()) n += item.Code == code;
@@ -53,9 +42,6 @@ class MainViewDrop : public ::testing::Test {
     QCoreApplication::sendEvent(&view, &event);
     EXPECT_TRUE(event.isAccepted());
   }
-
-  TTempDir home;
-  std::optional<std::string> savedHome;
 };
 
 TEST_F(MainViewDrop, FilesLinksAndTextsWaitForTheDropCommand) {

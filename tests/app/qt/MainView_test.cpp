@@ -32,6 +32,7 @@
 #include "app/SeeThroughWindow.h"
 #include "app/StartUp.h"
 #include "app/WindowPicture.h"
+#include "app/qt/OwnHomeTest.h"
 #include "board/TmExeDM.h"
 #include "core/BusyGuard.h"
 #include "core/Messages.h"
@@ -56,22 +57,8 @@
 
 namespace {
 
-class MainView : public ::testing::Test {
+class MainView : public OwnHomeTest {
  protected:
-  MainView() {
-    const char* h = getenv("HOME");
-    if (h) savedHome = h;
-    setenv("HOME", home.Path.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
-  }
-  ~MainView() override {
-    if (savedHome)
-      setenv("HOME", savedHome->c_str(), 1);
-    else
-      unsetenv("HOME");
-    unsetenv("XDG_CONFIG_HOME");
-  }
-
   // The window shown and the start-up run by its start timer.
   static TMainForRunF& Started(TQtDesktop& desktop, TMainView& view) {
     desktop.SetMainForm(&view);
@@ -81,8 +68,6 @@ class MainView : public ::testing::Test {
     return *MainForRunF;
   }
 
-  TTempDir home;
-  std::optional<std::string> savedHome;
 };
 
 // The regions of the paints a widget received.

@@ -23,6 +23,7 @@
 #include "app/StylusDM.h"
 #include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
+#include "app/qt/OwnHomeTest.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -39,13 +40,9 @@ constexpr std::int32_t kRed = 0xFF0000;
 
 // The program's main window on an edited board of 640 x 480, with its tablet
 // module, pens drawing red and no tool buttons.
-class Tablet : public ::testing::Test {
+class Tablet : public OwnHomeTest {
  protected:
   Tablet() {
-    const char* h = getenv("HOME");
-    if (h) savedHome = h;
-    setenv("HOME", home.Path.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
     QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTabletEvents, false);
     QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
     modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "***** 640 480 Pic");
@@ -70,11 +67,6 @@ class Tablet : public ::testing::Test {
     desktop.SetMainForm(nullptr);
     view.reset();
     modules.reset();
-    if (savedHome)
-      setenv("HOME", savedHome->c_str(), 1);
-    else
-      unsetenv("HOME");
-    unsetenv("XDG_CONFIG_HOME");
   }
 
   static TMainForRunF& form() { return *MainForRunF; }
@@ -126,8 +118,6 @@ class Tablet : public ::testing::Test {
                                              QPointingDeviceUniqueId::fromNumericId(id));
   }
 
-  TTempDir home;
-  std::optional<std::string> savedHome;
   TQtDesktop desktop;
   std::unique_ptr<TGlobalModules> modules;
   std::unique_ptr<TMainView> view;

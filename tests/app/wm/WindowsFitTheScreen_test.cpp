@@ -26,6 +26,7 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/SessionTest.h"
 #include "app/StartUp.h"
 #include "app/WindowHints.h"
 #include "app/qt/LateWindows.h"
@@ -42,7 +43,6 @@
 #include "support/x11/BoardDriving.h"
 #include "support/x11/CloseRequest.h"
 #include "support/x11/ShownFrame.h"
-#include "support/x11/X11Session.h"
 #include "ui/editors/FindObjF.h"
 #include "ui/editors/HintEditF.h"
 #include "ui/panels/PageSelect.h"
@@ -82,14 +82,12 @@ struct TWindowCase {
   const char* Title;  // the start of the window's title
 };
 
-class WindowsFitTheScreen : public testing::Test {
+class WindowsFitTheScreen : public SessionTest {
  protected:
   void SetUp() override {
-    if (!X11SessionFailure().empty()) GTEST_SKIP() << X11SessionFailure();
-    setenv("HOME", home.Path.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
-    static const bool registered = (RegisterProgramViews(), true);
-    (void)registered;
+    SessionTest::SetUp();
+    if (IsSkipped()) return;
+    RegisterViewsOnce();
     desktop = std::make_unique<TQtDesktop>();
     // A new board: as large as the monitor.
     modules = std::make_unique<TGlobalModules>(home.File("tarmola"), "*****");
@@ -146,7 +144,6 @@ class WindowsFitTheScreen : public testing::Test {
     return found;
   }
 
-  TTempDir home;
   std::unique_ptr<TQtDesktop> desktop;
   std::unique_ptr<TGlobalModules> modules;
   std::unique_ptr<TMainView> view;

@@ -12,6 +12,7 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/SessionTest.h"
 #include "app/qt/MainView.h"
 #include "app/BoardEnding.h"
 #include "app/CommandQueue.h"
@@ -19,18 +20,11 @@
 #include "script/run/SimMain.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
-#include "support/x11/X11Session.h"
 
 namespace {
 
-class ClosedWindow : public testing::Test {
+class ClosedWindow : public SessionTest {
  protected:
-  void SetUp() override {
-    if (!X11SessionFailure().empty()) GTEST_SKIP() << X11SessionFailure();
-    setenv("HOME", home.Path.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
-  }
-
   // Lets the application handle events until done says so or the wait ends.
   template <typename Done>
   static bool ProcessUntil(Done done) {
@@ -39,8 +33,6 @@ class ClosedWindow : public testing::Test {
       return done();
     });
   }
-
-  TTempDir home;
 };
 
 TEST_F(ClosedWindow, AWindowDestroyedFromOutsideClosesLikeTheCloseBox) {

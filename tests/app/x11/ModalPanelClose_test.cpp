@@ -23,6 +23,7 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "app/CommandQueue.h"
+#include "app/SessionTest.h"
 #include "app/StartUp.h"
 #include "app/qt/MainView.h"
 #include "app/qt/ProgramViews.h"
@@ -34,7 +35,6 @@
 #include "support/WaitUntil.h"
 #include "support/x11/BoardDriving.h"
 #include "support/x11/CloseRequest.h"
-#include "support/x11/X11Session.h"
 
 namespace {
 
@@ -61,14 +61,12 @@ struct TPanelCase {
   const char* Button;  // its own close or cancel button
 };
 
-class ModalPanelClose : public testing::Test {
+class ModalPanelClose : public SessionTest {
  protected:
   void SetUp() override {
-    if (!X11SessionFailure().empty()) GTEST_SKIP() << X11SessionFailure();
-    setenv("HOME", home.Path.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
-    static const bool registered = (RegisterProgramViews(), true);
-    (void)registered;
+    SessionTest::SetUp();
+    if (IsSkipped()) return;
+    RegisterViewsOnce();
     desktop = std::make_unique<TQtDesktop>();
     modules = std::make_unique<TGlobalModules>(home.File("tarmola"), "***** 900 640 Pic");
     view = std::make_unique<TMainView>(*MainForRunF);
@@ -151,7 +149,6 @@ class ModalPanelClose : public testing::Test {
     if (end == TWindowWalk::StillOpen) failure = "the panel's loop did not end";
   }
 
-  TTempDir home;
   std::unique_ptr<TQtDesktop> desktop;
   std::unique_ptr<TGlobalModules> modules;
   std::unique_ptr<TMainView> view;

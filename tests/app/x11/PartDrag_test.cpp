@@ -22,6 +22,7 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/SessionTest.h"
 #include "app/StampedName.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PartDrag.h"
@@ -34,7 +35,6 @@
 #include "script/RunSelection.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
-#include "support/x11/X11Session.h"
 
 namespace {
 
@@ -51,16 +51,11 @@ class TDropSpot : public QWidget {
   void dropEvent(QDropEvent* event) override { event->acceptProposedAction(); }
 };
 
-void Xdotool(const std::string& arguments) {
-  ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-}
-
-class PartDrag : public testing::Test {
+class PartDrag : public SessionTest {
  protected:
   void SetUp() override {
-    if (!X11SessionFailure().empty()) GTEST_SKIP() << X11SessionFailure();
-    setenv("HOME", home.Path.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
+    SessionTest::SetUp();
+    if (IsSkipped()) return;
     modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "***** 300 200 Pic");
     view = std::make_unique<TMainView>(*MainForRunF);
     desktop.SetMainForm(view.get());
@@ -134,7 +129,6 @@ class PartDrag : public testing::Test {
     return files;
   }
 
-  TTempDir home;
   TQtDesktop desktop;
   std::unique_ptr<TGlobalModules> modules;
   std::unique_ptr<TMainView> view;

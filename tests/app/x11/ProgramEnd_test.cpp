@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/SessionTest.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 #include "support/x11/CloseRequest.h"
-#include "support/x11/X11Session.h"
 
 extern char** environ;
 
@@ -100,17 +100,7 @@ std::uint32_t ShownWindow(const std::string& titlePattern) {
   return window;
 }
 
-void Xdotool(const std::string& arguments) {
-  ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-}
-
-class ProgramEnd : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!X11SessionFailure().empty()) GTEST_SKIP() << X11SessionFailure();
-  }
-  TTempDir home;
-};
+class ProgramEnd : public SessionTest {};
 
 // The file-list board lets its window go at once and ends its run after:
 // the end of the run closes the window that is already gone.

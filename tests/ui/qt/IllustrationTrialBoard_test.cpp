@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -64,10 +62,7 @@ TEST(IllustrationTrialBoard, TheSceneComesBackFromTheFileWithItsGroundTransparen
   board->ApplyPagePosition(2, nullptr);
 
   const std::string path = folder.File("illustration.tmr");
-  ASSERT_EQ(board->SaveBoard(path, false, -1), 0);
-  if (const char* keep = std::getenv("TARMOLA_ILLUSTRATION_TRIAL_BOARD"))
-    std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
-  board.reset();
+  ASSERT_NO_FATAL_FAILURE(SaveTrialBoard(std::move(board), path, "TARMOLA_ILLUSTRATION_TRIAL_BOARD"));
 
   std::unique_ptr<TObj> read = TObj::OpenBoard(path);
   ASSERT_TRUE(read);

@@ -20,8 +20,10 @@
 #include "parts/ImageObjData.h"
 #include "parts/PartKinds.h"
 #include "storage/FileM.h"
+#include "support/NeutralCommandDialogHost.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/PictureBoard.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/PrinterF.h"
 
@@ -71,20 +73,10 @@ std::vector<TPdfImage> PdfImages(const std::string& pdf) {
 }
 
 // The board's window, as far as printing asks it: the board's own file.
-class TBoardFileWindow : public TCommandDialogHost {
+class TBoardFileWindow : public TNeutralCommandDialogHost {
  public:
   explicit TBoardFileWindow(std::string path) : path_(std::move(path)) {}
   std::string DocumentPath() const override { return path_; }
-  bool StayOnTop() const override { return false; }
-  bool PresentationRunning() const override { return false; }
-  void PostCommandText(TCommandCode, const std::string&) override {}
-  void SetPresentationFile(const std::string&) override {}
-  std::vector<TRect> MonitorBounds() const override { return {}; }
-  void BoardResized() override {}
-  void OpenInNewInstance(const std::string&) override {}
-  void AddFiles(const std::vector<std::string>&) override {}
-  void ApplyStylusSettings(bool) override {}
-  void SaveSeparateBoard(TObj*) override {}
 
  private:
   std::string path_;
@@ -114,15 +106,9 @@ TEST_F(PrintToPdf, SevenPagesSixASheetMakeATwoPagePdfBesideTheBoardThatReplacesN
   const std::string taken = dir.File("lesson.pdf");
   std::ofstream(taken) << "old";
 
-  auto part = std::make_unique<TObj>(nullptr, "Tm", kKindImage, -1);
-  part->Width = 320, part->Height = 240;
-  for (int page = 1; page < 7; ++page) part->InsertPage(page, "", -1);
-  auto* data = part->GetTypeData<TImageObjData>();
-  for (int page = 0; page < 7; ++page) {
-    TImg picture(320, 240);
-    picture.Fill(0xFF000000u | static_cast<std::uint32_t>(page * 0x203040));
-    data->SetFrameImage(page, &picture, nullptr);
-  }
+  std::vector<std::uint32_t> colours;
+  for (int page = 0; page < 7; ++page) colours.push_back(0xFF000000u | static_cast<std::uint32_t>(page * 0x203040));
+  auto part = PictureBoard("Tm", colours, 320, 240);
 
   auto owned = std::make_unique<TQtPrintDevice>(true);
   TQtPrintDevice* device = owned.get();
@@ -168,15 +154,7 @@ TEST_F(PrintToPdf, SevenPagesSixASheetMakeATwoPagePdfBesideTheBoardThatReplacesN
 // page's own pixels go into the file, and a white page sends none at all.
 TEST_F(PrintToPdf, OnlyThePagesOwnPixelsGoIntoThePdf) {
   constexpr std::uint32_t kGreen = 0xFF20A040u;
-  auto part = std::make_unique<TObj>(nullptr, "Tm", kKindImage, -1);
-  part->Width = 320, part->Height = 240;
-  part->InsertPage(1, "", -1);
-  auto* data = part->GetTypeData<TImageObjData>();
-  TImg picture(320, 240);
-  picture.Fill(kGreen);
-  data->SetFrameImage(0, &picture, nullptr);
-  picture.Fill(0xFFFFFFFFu);
-  data->SetFrameImage(1, &picture, nullptr);
+  auto part = PictureBoard("Tm", {kGreen, 0xFFFFFFFFu}, 320, 240);
 
   std::unique_ptr<TPrintDevice> previous = InstallPrintDevice(std::make_unique<TQtPrintDevice>(true));
   int sheetWidth = 0, sheetHeight = 0;

@@ -24,6 +24,7 @@
 #include "platform/ModalResult.h"
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
+#include "ui/PictureBoard.h"
 #include "ui/panels/PrinterF.h"
 
 namespace {
@@ -75,14 +76,7 @@ class PrinterView : public ::testing::Test {
  protected:
   PrinterView() {
     RegisterPartKinds();
-    part = std::make_unique<TObj>(nullptr, "lesson", kKindImage, -1);
-    part->Width = 300;
-    part->Height = 400;
-    for (int page = 1; page < 3; ++page) part->InsertPage(page, "", -1);
-    auto* data = part->GetTypeData<TImageObjData>();
-    TImg picture(300, 400);
-    picture.Fill(0xFF204060u);
-    for (int page = 0; page < 3; ++page) data->SetFrameImage(page, &picture, nullptr);
+    part = PictureBoard("lesson", {0xFF204060u, 0xFF204060u, 0xFF204060u}, 300, 400);
     TPrintSettings{.Copies = 1, .Range = static_cast<std::int32_t>(TPrintRange::AllPages)}.Write(*part);
     auto device = std::make_unique<TSheetPrinter>();
     printer = device.get();

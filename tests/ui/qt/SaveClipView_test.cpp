@@ -20,6 +20,7 @@
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
 #include "ui/panels/SaveClipF.h"
+#include "ui/qt/FindControl.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ class SaveClipView : public ::testing::Test {
     board->Width = 400;
     board->Height = 300;
     form.Target = board.get();
-  }
-
-  template <class Widget>
-  Widget* Find(QWidget& view, const char* text) {
-    for (Widget* widget : view.findChildren<Widget*>())
-      if (widget->text() == QString::fromUtf8(text)) return widget;
-    ADD_FAILURE() << "no control " << text;
-    return nullptr;
   }
 
   TRecordingDesktop desktop;

@@ -24,34 +24,31 @@
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/PictureBoard.h"
 #include "ui/panels/SaveImageF.h"
+#include "ui/qt/FindControl.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-template <class Widget>
-Widget* Find(QWidget& view, const char* text) {
-  for (Widget* widget : view.findChildren<Widget*>())
-    if (widget->text() == QString::fromUtf8(text)) return widget;
-  ADD_FAILURE() << "no control " << text;
-  return nullptr;
-}
+// A picture board of 40 x 30 whose one page is red.
+class SaveImageView : public ::testing::Test {
+ protected:
+  SaveImageView() {
+    RegisterPartKinds();
+    board = PictureBoard("board", {0xFFFF0000u}, 40, 30);
+  }
 
-}  // namespace
-
-TEST(SaveImageView, OpensOnTheNamesKindAndWritesWhatIsTicked) {
-  RegisterPartKinds();
   TRecordingDesktop desktop;
   TFileM files{64};
   TTempDir dir;
-  auto board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-  board->Width = 40;
-  board->Height = 30;
-  TImg red(40, 30);
-  red.Fill(0xFFFF0000u);
-  board->GetTypeData<TImageObjData>()->SetFrameImage(0, &red, nullptr);
+  std::unique_ptr<TObj> board;
+};
 
+}  // namespace
+
+TEST_F(SaveImageView, OpensOnTheNamesKindAndWritesWhatIsTicked) {
   TSaveImageF form;
   form.Subject = board.get();
   form.FileName = dir.File("page.png");
@@ -85,17 +82,7 @@ TEST(SaveImageView, OpensOnTheNamesKindAndWritesWhatIsTicked) {
   EXPECT_FALSE(fs::exists(dir.File("page.png")));
 }
 
-TEST(SaveImageView, TheMoviePanelWritesTheAnimationAsTicked) {
-  RegisterPartKinds();
-  TRecordingDesktop desktop;
-  TFileM files{64};
-  TTempDir dir;
-  auto board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-  board->Width = 40;
-  board->Height = 30;
-  TImg red(40, 30);
-  red.Fill(0xFFFF0000u);
-  board->GetTypeData<TImageObjData>()->SetFrameImage(0, &red, nullptr);
+TEST_F(SaveImageView, TheMoviePanelWritesTheAnimationAsTicked) {
   board->SetPageTime(0, 2000);
 
   TSaveImageF form;
