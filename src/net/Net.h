@@ -382,6 +382,8 @@ class TNetF {
   // Drops the connections holding the most until all of them together hold
   // no more than the budget.
   void KeepWithinBudget();
+  // Writes what each joined board's queue holds, as far as its socket takes it.
+  void FlushLinks();
   void FollowPage();
   void ReportUnknownKind(const std::string& peer, int kind);
   // Bad data from a peer: logged in the message window, which comes up for

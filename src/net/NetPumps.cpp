@@ -52,8 +52,7 @@ void TNetF::PumpServer() {
     if (!c->Active && !c->PeerClosed) DropConnection(i);
   }
   KeepWithinBudget();
-  for (std::size_t i = 0; i < Links.Slots.size(); ++i)
-    if (Links.Slots[i]) Links.Slots[i]->Flush(Links);
+  FlushLinks();
   while (!Links.Received.empty() && State == TShareState::Serving) {
     TReceivedMessage entry = std::move(Links.Received.front());
     Links.Received.pop_front();
@@ -191,6 +190,9 @@ void TNetF::PumpClient() {
     case TShareState::Serving:
       if (!NetView() || NetView()->Settings().SendBackdrop) SendBackImage();
       ForwardJournal();
+      // What this board just did leaves now: left for the next tick's server
+      // pump, every stroke would reach the joined boards a tick late.
+      FlushLinks();
       break;
     case TShareState::Joined:
     case TShareState::JoinedAfterHandOver:
@@ -240,6 +242,11 @@ void TNetF::FollowPage() {
 
 void TNetF::QueueToHost(const TNetBuffer& message) {
   if (message) Outgoing.push_back(message);
+}
+
+void TNetF::FlushLinks() {
+  for (const auto& c : Links.Slots)
+    if (c) c->Flush(Links);
 }
 
 void TNetF::ForwardJournal() {

@@ -17,6 +17,8 @@
 #include "ReadinessLoop.h"
 #include "ServingBoard.h"
 #include "SharingProgram.h"
+#include "journal/RecObjData.h"
+#include "net/NetFrame.h"
 #include "net/Sock.h"
 
 namespace {
@@ -111,6 +113,23 @@ TEST_F(NetWakeups, ALargeQueuedWriteDrainsAsThePeerMakesRoomAndThenOnlyReadingIs
   ASSERT_TRUE(loop.RunUntil([&] { return c->Queue.empty(); }));
   EXPECT_EQ(loop.Sockets[c->Socket], 1) << "an empty queue is not watched for writing";
   EXPECT_EQ(loop.PacedTicks, 0);
+}
+
+// A change on the serving board (a stroke's segment, a part moved) leaves
+// for the joined boards in the pump that forwards it, not a tick later.
+TEST_F(NetWakeups, ALineOfTheServingBoardLeavesInThePumpThatForwardsIt) {
+  TObj* part = new TObj(&server.board, "a", kKindControl, 1);
+  Join();
+  part->X = 42;
+  TRecObjData::Of(server.net.SendJournalPart.get())->CaptureForShare(part, TChangeCode::X, -1);
+  server.net.PumpClient();
+  // Only the peer reads from here on: nothing pumps the serving board again.
+  EXPECT_TRUE(WaitUntil([&] {
+    ReadPeer();
+    return std::any_of(PeerMessages.begin(), PeerMessages.end(), [](const TNetBuffer& m) {
+      return FrameKind(HeaderOf(*m)) == static_cast<int>(TNetKind::Journal);
+    });
+  })) << "the line waited in the connection's queue";
 }
 
 // A board that joins rather than serves, driven only by the readiness loop.
