@@ -25,39 +25,41 @@ extern char** environ;
 
 namespace bench_idle {
 
-// Nanoseconds of CPU the process's threads have used; negative when it is gone.
-inline double CpuNanoseconds(pid_t pid) {
+// The sum over the process's threads of what `read` takes from each thread's
+// folder under /proc/PID/task; negative when the process is gone.
+template <typename Read>
+double SumOverThreads(pid_t pid, Read read) {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* dir = opendir(tasks.c_str());
   if (!dir) return -1;
   double total = 0;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-    double onCpu = 0;
-    if (stat >> onCpu) total += onCpu;
-  }
+  while (dirent* entry = readdir(dir))
+    if (entry->d_name[0] != '.') total += read(tasks + "/" + entry->d_name);
   closedir(dir);
   return total;
+}
+
+// Nanoseconds of CPU the process's threads have used; negative when it is gone.
+inline double CpuNanoseconds(pid_t pid) {
+  return SumOverThreads(pid, [](const std::string& thread) {
+    std::ifstream stat(thread + "/schedstat");
+    double onCpu = 0;
+    return stat >> onCpu ? onCpu : 0.0;
+  });
 }
 
 // Times the process's threads have been switched out (each sleep and each
 // preemption): its wake-ups, counted; negative when it is gone.
 inline double ContextSwitches(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return -1;
-  double total = 0;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream status(tasks + "/" + entry->d_name + "/status");
+  return SumOverThreads(pid, [](const std::string& thread) {
+    std::ifstream status(thread + "/status");
+    double switches = 0;
     std::string line;
     while (std::getline(status, line))
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-        total += std::atof(line.substr(line.find(':') + 1).c_str());
-  }
-  closedir(dir);
-  return total;
+        switches += std::atof(line.substr(line.find(':') + 1).c_str());
+    return switches;
+  });
 }
 
 // Runs argv with the environment given added, lets it start, then measures
