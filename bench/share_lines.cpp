@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "LoopbackSockets.h"
 #include "ServingProcess.h"
 #include "model/Obj.h"
 #include "net/FreePort.h"
@@ -40,14 +41,8 @@ TNetBuffer PointerLine() {
 // The peer: accepts count connections and passes every byte one sends to
 // all the others at once.
 pid_t StartRawRelay(int port, int count) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  const int on = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 64) != 0) return -1;
+  const int listener = ListenOnLoopback(port, 64);
+  if (listener < 0) return -1;
   const pid_t pid = fork();
   if (pid != 0) {
     close(listener);

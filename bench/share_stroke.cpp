@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "BenchWindow.h"
+#include "LoopbackSockets.h"
 #include "app/qt/ShareWakeups.h"
 #include "board/TmExeDM.h"
 #include "board/ToolButtonCode.h"
@@ -204,34 +205,6 @@ class TBareReceiver : public QWidget {
 
 // ---- Sockets ----
 
-int Listen(int port) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  const int on = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0) {
-    close(listener);
-    return -1;
-  }
-  return listener;
-}
-
-int Connect(int port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(s);
-    return -1;
-  }
-  return s;
-}
-
 void NoDelay(int s) {
   const int on = 1;
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -296,7 +269,7 @@ std::string BoardFile() {
   const bool joined = RunUntil([] { return NetF->IsClient(); }, 10000);
   // The whole board arrives and is shown before the first stroke.
   RunEvents(500);
-  const int peerSocket = Connect(ports[1]);
+  const int peerSocket = ConnectToLoopback(ports[1]);
   NoDelay(peerSocket);
   TPaintLog peerPaints;
   TBareReceiver receiver(peerSocket, peerPaints);
@@ -433,7 +406,7 @@ int main(int argc, char** argv) {
     dm.AutoStartNetConnect = 0;
     NetF->StartForBoard(MainForRunF->BoardRoot());
     const int peerPort = FreePort();
-    const int listener = Listen(peerPort);
+    const int listener = ListenOnLoopback(peerPort, 1);
     const bool serving = RunUntil([] { return NetF->IsServing(); }, 10000);
     const std::int32_t ports[2] = {NetF->SharePort, peerPort};
     char ready = 0;
