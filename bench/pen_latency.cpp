@@ -38,6 +38,8 @@
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "app/PartHitTests.h"
+#include "app/PointerRouting.h"
+#include "app/WindowPicture.h"
 
 namespace {
 
@@ -259,7 +261,7 @@ TResult Program(const std::string& board, int width, int height, int repetition,
   // untouched and is brought in while the board idles. The strokes start as
   // a teacher's would, once the board has settled.
   const auto settling = TBenchClock::now();
-  while (program.Form().DrawingMemoryToWarm() && TBenchClock::now() - settling < std::chrono::seconds(10))
+  while (program.Form().Picture().DrawingMemoryToWarm() && TBenchClock::now() - settling < std::chrono::seconds(10))
     bench_window::RunEvents(10);
   result.SettleMs = program.StartMs();
   result.Mouse = TimeStrokes(program.Paints, width, height, repetition, random, result.Lost, OffTheParts,
@@ -267,7 +269,7 @@ TResult Program(const std::string& board, int width, int height, int repetition,
   if (!Inked()) std::fprintf(stderr, "the mouse stroke left no ink\n");
   dm.ClearPageDrawingIfAny();
   bench_window::RunEvents(50);
-  program.Form().EnsureStylusModule();
+  program.Form().Pointer().EnsureStylusModule();
   result.Pen = TimeStrokes(program.Paints, width, height, repetition, random, result.Lost, OffTheParts,
                            [&](QEvent::Type type, QPointF at) { SendPen(window, pen, type, at); });
   if (!Inked()) std::fprintf(stderr, "the pen stroke left no ink\n");
