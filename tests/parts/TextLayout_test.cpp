@@ -221,14 +221,6 @@ TEST_F(TextLayout, ACharacterMetAgainIsDrawnForItsOwnFormatAndPlace) {
 
 // Golden pictures of our own renderer, looked at once: mixed formats across,
 // and vertical writing with upright and lying characters.
-void ExpectGolden(const TImg& image, const std::string& name) {
-  TDecodedImage golden;
-  if (!ReadGolden(GoldenPath("text", name), image.Pixels, image.Width, image.Height, golden)) return;
-  int differing = 0;
-  for (int i = 0; i < image.Width * image.Height; ++i) differing += image.Pixels[i] != golden.Pixels[static_cast<std::size_t>(i)];
-  EXPECT_EQ(differing, 0) << name;
-}
-
 TEST_F(TextLayout, GoldenMixedFormatsAcross) {
   TRichText text;
   ReadRtf("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}"
@@ -238,14 +230,14 @@ TEST_F(TextLayout, GoldenMixedFormatsAcross) {
           text);
   TImg image = Canvas(360, 130);
   TTextObjDataF::RenderHorizontal(text, image, 0, 2, 1);
-  ExpectGolden(image, "mixed_across");
+  ExpectGoldenPicture("text", "mixed_across", image);
 }
 
 TEST_F(TextLayout, GoldenVertical) {
   TRichText text = Text("縦書き「テスト」\r\nー。AB12", TTextAlign::Left, 24);
   TImg image = Canvas(100, 400);
   TTextObjDataF::RenderVertical(text, image, 4, 0, 1);
-  ExpectGolden(image, "vertical");
+  ExpectGoldenPicture("text", "vertical", image);
 }
 
 }  // namespace

@@ -40,3 +40,15 @@ bool ReadGolden(const std::string& path, const std::uint32_t* pixels, int width,
   }
   return true;
 }
+
+void ExpectGoldenPicture(const std::string& folder, const std::string& name, const TImg& image) {
+  TDecodedImage golden;
+  if (!ReadGolden(GoldenPath(folder, name), image.Pixels, image.Width, image.Height, golden)) return;
+  int differing = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x)
+      if (image.Pixels[y * image.Width + x] != golden.Pixels[static_cast<std::size_t>(y * image.Width + x)] &&
+          differing++ == 0)
+        firstX = x, firstY = y;
+  EXPECT_EQ(differing, 0) << folder << "/" << name << ": first difference at " << firstX << "," << firstY;
+}

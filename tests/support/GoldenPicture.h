@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/DecodedImage.h"
+#include "core/Img.h"
 
 // folder/name.png under the fixtures folder.
 std::string GoldenPath(const std::string& folder, const std::string& name);
@@ -18,3 +19,7 @@ std::string GoldenPath(const std::string& folder, const std::string& name);
 // answers false.
 bool ReadGolden(const std::string& path, const std::uint32_t* pixels, int width, int height,
                 TDecodedImage& golden);
+
+// The picture is folder/name.png to the pixel; a failure says how many
+// pixels differ and where the first is.
+void ExpectGoldenPicture(const std::string& folder, const std::string& name, const TImg& image);

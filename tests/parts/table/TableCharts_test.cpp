@@ -16,15 +16,6 @@ namespace {
 
 std::uint32_t Pixel(const TImg& image, int x, int y) { return image.Pixels[y * image.Width + x]; }
 
-void CompareWithGolden(const TImg& image, const std::string& name) {
-  TDecodedImage golden;
-  if (!ReadGolden(GoldenPath("table", name), image.Pixels, image.Width, image.Height, golden)) return;
-  int differing = 0;
-  for (int i = 0; i < image.Width * image.Height; ++i)
-    if (image.Pixels[i] != golden.Pixels[static_cast<std::size_t>(i)]) ++differing;
-  EXPECT_EQ(differing, 0) << name;
-}
-
 class TableCharts : public TableFixture {
  protected:
   TableCharts() {
@@ -281,7 +272,7 @@ TEST_F(TableCharts, TimeChartDrawsLevelsAndEdges) {
   EXPECT_NE(Pixel(image, 144, 150), line);
   EXPECT_EQ(Pixel(image, 192, 80), line);  // the falling edge
   EXPECT_EQ(Pixel(image, 216, 150), line);
-  CompareWithGolden(image, "time_chart");
+  ExpectGoldenPicture("table", "time_chart", image);
 }
 
 TEST_F(TableCharts, CheckBoxIsBlackOnlyWhenOn) {
@@ -336,7 +327,7 @@ TEST_F(TableCharts, Goldens) {
     item.ytitle = "人数";
     item.colname = 0;
     c.Adjust(item);
-    CompareWithGolden(Rendered(), std::string("chart_") + c.Name);
+    ExpectGoldenPicture("table", std::string("chart_") + c.Name, Rendered());
   }
 }
 

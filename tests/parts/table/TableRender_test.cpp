@@ -22,15 +22,6 @@
 
 namespace {
 
-void CompareWithGolden(const TImg& image, const std::string& name) {
-  TDecodedImage golden;
-  if (!ReadGolden(GoldenPath("table", name), image.Pixels, image.Width, image.Height, golden)) return;
-  int differing = 0;
-  for (int i = 0; i < image.Width * image.Height; ++i)
-    if (image.Pixels[i] != golden.Pixels[static_cast<std::size_t>(i)]) ++differing;
-  EXPECT_EQ(differing, 0) << name;
-}
-
 std::uint32_t Pixel(const TImg& image, int x, int y) { return image.Pixels[y * image.Width + x]; }
 
 class TableRender : public TableFixture {
@@ -56,7 +47,7 @@ TEST_F(TableRender, DefaultTable) {
   EXPECT_EQ(Pixel(image, 40, 10), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(image, 0, 50), 0xFF000000u);
   EXPECT_EQ(Pixel(image, 158, 50), 0xFF000000u);
-  CompareWithGolden(image, "default");
+  ExpectGoldenPicture("table", "default", image);
 }
 
 TEST_F(TableRender, ColourScaleWithFixedLimits) {
@@ -79,7 +70,7 @@ TEST_F(TableRender, ColourScaleWithFixedLimits) {
   item.linecolore = 0x00FF00;
   EXPECT_EQ(Pixel(Rendered(), 150, 87), 0xFF00FF00u);
   item.linetype = 0;
-  CompareWithGolden(Rendered(), "colour_scale");
+  ExpectGoldenPicture("table", "colour_scale", Rendered());
 }
 
 TEST_F(TableRender, NameColumnStaysUncolouredBehindItsGridLine) {
@@ -94,7 +85,7 @@ TEST_F(TableRender, NameColumnStaysUncolouredBehindItsGridLine) {
   EXPECT_EQ(Pixel(image, 75, 16), 0xFFFFFFFFu);  // the name column's wall
   EXPECT_EQ(Pixel(image, 78, 16), 0xFF000000u);  // the grid line at its right edge
   EXPECT_EQ(Pixel(image, 150, 16), Opaque(item.imgcolors));
-  CompareWithGolden(image, "name_column");
+  ExpectGoldenPicture("table", "name_column", image);
 }
 
 TEST_F(TableRender, SelectedEmptyCellAndNumberFormats) {
@@ -104,9 +95,9 @@ TEST_F(TableRender, SelectedEmptyCellAndNumberFormats) {
   t.SelRow = 0;
   t.SelCol = 1;
   t.DispItems[0].yscalefmt = "0.00";
-  CompareWithGolden(Rendered(), "format_digits");
+  ExpectGoldenPicture("table", "format_digits", Rendered());
   t.DispItems[0].yscalefmt = "OK";
-  CompareWithGolden(Rendered(), "format_text");
+  ExpectGoldenPicture("table", "format_text", Rendered());
 }
 
 TEST_F(TableRender, BackgroundsAndWallsByType) {
@@ -142,7 +133,7 @@ TEST_F(TableRender, BackgroundsAndWallsByType) {
     SCOPED_TRACE(int(b.type));
     EXPECT_EQ(Pixel(image, 0, 0), b.at0);
     EXPECT_EQ(Pixel(image, 159, 99), b.at1);
-    CompareWithGolden(image, "fill_" + std::to_string(b.type));
+    ExpectGoldenPicture("table", "fill_" + std::to_string(b.type), image);
   }
 }
 
@@ -191,7 +182,7 @@ TEST_F(TableRender, PartsDrawnNoLargerKeepTheirPixelsAndLargerOnesAreSmoothed) {
       EXPECT_EQ(other, 0);
     else
       EXPECT_GT(other, own);
-    CompareWithGolden(image, std::string("sampling_") + c.name);
+    ExpectGoldenPicture("table", std::string("sampling_") + c.name, image);
   }
 
   // The background picture stretched over the 160 x 100 box; the top 20
@@ -218,7 +209,7 @@ TEST_F(TableRender, PartsDrawnNoLargerKeepTheirPixelsAndLargerOnesAreSmoothed) {
       EXPECT_EQ(other, 0);
     else
       EXPECT_GT(other, own);
-    CompareWithGolden(image, std::string("sampling_") + c.name);
+    ExpectGoldenPicture("table", std::string("sampling_") + c.name, image);
   }
 }
 
