@@ -14,8 +14,6 @@
 
 namespace {
 
-std::uint32_t Pixel(const TImg& image, int x, int y) { return image.Pixels[y * image.Width + x]; }
-
 class TableCharts : public TableFixture {
  protected:
   TableCharts() {
@@ -26,12 +24,7 @@ class TableCharts : public TableFixture {
   }
   // One display item of the kind over the whole box, with a cell grid.
   TTableDispItem& Chart(TDisplayKind kind, std::int32_t columns, const std::vector<std::string>& cells) {
-    TTableObjData& t = Table();
-    t.SetTableSize(columns, static_cast<std::int32_t>(cells.size()) / columns, false);
-    t.Cells = cells;
-    t.DispItems.assign(1, TTableDispItem{});
-    TTableDispItem& item = t.DispItems[0];
-    item.disptype = static_cast<std::uint32_t>(kind);
+    TTableDispItem& item = OneItem(kind, columns, cells);
     item.linetype = 1;
     item.imgtype = 1;
     item.imgsize = 0;

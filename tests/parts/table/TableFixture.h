@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "core/Img.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "parts/PartStreams.h"
 #include "parts/table/TableObjData.h"
 #include "platform/LittleEndian.h"
 #include "storage/FileM.h"
+
+// The pixel x, y of the picture's buffer, from its top-left corner.
+inline std::uint32_t Pixel(const TImg& image, int x, int y) { return image.Pixels[y * image.Width + x]; }
 
 // The hub's reports, and the part streams it is told of as "part!suffix".
 class TTableHub : public TRecordingHub {
@@ -49,6 +53,17 @@ class TableFixture : public ::testing::Test {
   // The statement runs that event 14 of the table started.
   int Event14Runs() const { return static_cast<int>(std::count(exec.Runs.begin(), exec.Runs.end(), "T:14")); }
   int Reports() const { return static_cast<int>(std::count(hub.Changes.begin(), hub.Changes.end(), "T:14")); }
+  // The table a cell grid of that many columns, shown by one display item
+  // of the kind.
+  TTableDispItem& OneItem(TDisplayKind kind, std::int32_t columns, const std::vector<std::string>& cells) {
+    TTableObjData& t = Table();
+    t.SetTableSize(columns, static_cast<std::int32_t>(cells.size()) / columns, false);
+    t.Cells = cells;
+    t.DispItems.assign(1, TTableDispItem{});
+    TTableDispItem& item = t.DispItems[0];
+    item.disptype = static_cast<std::uint32_t>(kind);
+    return item;
+  }
 
   TFileM fileM{64};
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);

@@ -40,12 +40,7 @@ class TableInput : public TableFixture {
   TTableDispItem& Item(TDisplayKind kind, std::int32_t columns, const std::vector<std::string>& cells,
                        std::int32_t width = 201, std::int32_t height = 201) {
     part->Width = width, part->Height = height;
-    TTableObjData& t = Table();
-    t.SetTableSize(columns, static_cast<std::int32_t>(cells.size()) / columns, false);
-    t.Cells = cells;
-    t.DispItems.assign(1, TTableDispItem{});
-    TTableDispItem& item = t.DispItems[0];
-    item.disptype = static_cast<std::uint32_t>(kind);
+    TTableDispItem& item = OneItem(kind, columns, cells);
     item.xhidescale = item.yhidescale = 1;
     hub.Changes.clear();
     hub.OldCells.clear();

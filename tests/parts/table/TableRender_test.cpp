@@ -22,8 +22,6 @@
 
 namespace {
 
-std::uint32_t Pixel(const TImg& image, int x, int y) { return image.Pixels[y * image.Width + x]; }
-
 class TableRender : public TableFixture {
  protected:
   TableRender() {

@@ -55,7 +55,6 @@ class TableRepaint : public TableFixture, public ::testing::WithParamInterface<T
     kept.Seek((kPlantY * kWidth + kPlantX) * 4);
     kept.Write(bytes, 4);
   }
-  static std::uint32_t Pixel(const TImg& image, int x, int y) { return image.Pixels[y * image.Width + x]; }
 };
 
 TEST_P(TableRepaint, OneChangedCellPaintsAsAWholeRendering) {
