@@ -30,6 +30,14 @@ class TableCharts : public TableFixture {
     item.imgsize = 0;
     return item;
   }
+  // No line, and values from 0 to 10 with neither scales nor lattices drawn.
+  static void BareFromZeroToTen(TTableDispItem& item) {
+    item.linetype = 0;
+    item.ymin = "0";
+    item.ymax = "10";
+    item.xhidescale = item.yhidescale = 1;
+    item.xhidelattice = item.yhidelattice = 1;
+  }
   TImg Rendered() {
     TImg image(CentredBox(part->Width, part->Height));
     Table().RenderItems(image);
@@ -177,11 +185,7 @@ TEST_F(TableCharts, DenseAreaFillsOnlyBetweenItsLineAndBase) {
   for (const int rows : {100, 999}) {
     TTableDispItem& item = Chart(TDisplayKind::Area, 1, std::vector<std::string>(static_cast<std::size_t>(rows), "5"));
     item.imgcolors = item.imgcolore = 0x00FF00;
-    item.linetype = 0;
-    item.ymin = "0";
-    item.ymax = "10";
-    item.xhidescale = item.yhidescale = 1;
-    item.xhidelattice = item.yhidelattice = 1;
+    BareFromZeroToTen(item);
     const TImg image = Rendered();
     int top = 0, band = 0;
     for (int x = 0; x < image.Width; ++x) {
@@ -198,11 +202,7 @@ TEST_F(TableCharts, UnstackedBarsStandSideBySide) {
   part->Width = 121;
   TTableDispItem& item = Chart(TDisplayKind::Bar, 3, {"5", "5", "5", "5", "5", "5", "5", "5", "5"});
   item.imgsize = 12;
-  item.linetype = 0;
-  item.ymin = "0";
-  item.ymax = "10";
-  item.xhidescale = item.yhidescale = 1;
-  item.xhidelattice = item.yhidelattice = 1;
+  BareFromZeroToTen(item);
   const TImg image = Rendered();
   const std::uint32_t series[] = {ColorStep(item.imgcolors, item.imgcolore, 0, 3),
                                   ColorStep(item.imgcolors, item.imgcolore, 1, 3),
