@@ -31,6 +31,16 @@ TGifBuild OneFrame(int width, int height) {
   return build;
 }
 
+// A 3 x 1 frame of those palette indices, index 3 the transparent one.
+std::optional<TGifFile> ReadTransparentRow(const std::vector<std::uint8_t>& indices) {
+  TGifBuild build = OneFrame(3, 1);
+  TGifBuildFrame& frame = build.Frames[0];
+  frame.Indices = indices;
+  frame.Control = true;
+  frame.Transparent = 3;
+  return Read(build);
+}
+
 struct TLoopCase {
   const char* name;
   std::vector<TGifBuild::TApplication> applications;
@@ -121,16 +131,7 @@ TEST(GifReader, InterlacedRowsLandInPlace) {
 }
 
 TEST(GifReader, ComposeLeavesTransparentIndexAlone) {
-  TGifBuild build;
-  build.Width = 3;
-  build.Height = 1;
-  build.Palette = kPalette;
-  TGifBuildFrame frame = SolidGifFrame(0, 0, 3, 1, 1);
-  frame.Indices = {1, 3, 2};
-  frame.Control = true;
-  frame.Transparent = 3;
-  build.Frames.push_back(frame);
-  const auto gif = Read(build);
+  const auto gif = ReadTransparentRow({1, 3, 2});
   ASSERT_TRUE(gif);
   TImg canvas(3, 1);
   canvas.Fill(0xFF123456u);
@@ -149,16 +150,7 @@ TEST(GifReader, ComposeTellsWhetherAPixelChanged) {
   };
   for (const TCase& c : {TCase{{1, 1, 2}, false}, TCase{{3, 3, 3}, false}, TCase{{1, 3, 2}, false},
                          TCase{{0, 3, 2}, true}, TCase{{1, 1, 1}, true}}) {
-    TGifBuild build;
-    build.Width = 3;
-    build.Height = 1;
-    build.Palette = kPalette;
-    TGifBuildFrame frame = SolidGifFrame(0, 0, 3, 1, 1);
-    frame.Indices = c.indices;
-    frame.Control = true;
-    frame.Transparent = 3;
-    build.Frames.push_back(frame);
-    const auto gif = Read(build);
+    const auto gif = ReadTransparentRow(c.indices);
     ASSERT_TRUE(gif);
     TImg canvas(3, 1);
     canvas.Pixels[0] = 0xFF00FF00u;
