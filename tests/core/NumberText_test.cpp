@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -197,13 +198,22 @@ TEST(FormatNumberByMask, HugeDecimalCountsStayDefined) {
   EXPECT_EQ(FormatNumberByMask("0." + zeros + "E0", 2.5e10), "2.5" + std::string(399, '0') + "E10");
 }
 
+struct TWidthCase {
+  double value;
+  int width;
+  int decimals;
+  const char* expected;
+};
+
+void ExpectFormatsToWidth(const std::vector<TWidthCase>& cases) {
+  for (const TWidthCase& c : cases) {
+    EXPECT_EQ(FormatNumberToWidth(c.value, c.width, c.decimals), c.expected)
+        << c.value << " width " << c.width << " decimals " << c.decimals;
+  }
+}
+
 TEST(FormatNumberToWidth, FitsTheWidth) {
-  struct Case {
-    double value;
-    int width;
-    int decimals;
-    const char* expected;
-  } cases[] = {
+  ExpectFormatsToWidth({
       {3.14159, 5, 255, "3.142"},
       {-3.14159, 5, 255, "-3.14"},
       {123456, 4, 255, "1E5"},
@@ -229,23 +239,14 @@ TEST(FormatNumberToWidth, FitsTheWidth) {
       {1234.5, 5, 0, "1235"},
       {1234.5, -6, 1, "1234.5"},
       {1.0 / 3, 100, 255, "0.3333333333333333"},  // width clamped to 32
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FormatNumberToWidth(c.value, c.width, c.decimals), c.expected)
-        << c.value << " width " << c.width << " decimals " << c.decimals;
-  }
+  });
   const std::string largest = FormatNumberToWidth(1.7976931348623157e308, 32, 255);
   EXPECT_EQ(largest.substr(0, 15), "1.7976931348623") << largest;
   EXPECT_EQ(largest.substr(largest.size() - 4), "E308") << largest;
 }
 
 TEST(FormatNumberToWidth, NeverLongerThanTheWidth) {
-  struct Case {
-    double value;
-    int width;
-    int decimals;
-    const char* expected;
-  } cases[] = {
+  ExpectFormatsToWidth({
       {-5, 1, 255, "?"},           // no room for the sign
       {-5, -1, 255, "?"},          // not "5"
       {-0.3, 1, 255, "0"},
@@ -257,11 +258,7 @@ TEST(FormatNumberToWidth, NeverLongerThanTheWidth) {
       {-kInf, 8, 255, "-INF"},
       {-kInf, 3, 255, "?"},
       {kInf, -5, 255, "  INF"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FormatNumberToWidth(c.value, c.width, c.decimals), c.expected)
-        << c.value << " width " << c.width << " decimals " << c.decimals;
-  }
+  });
 }
 
 TEST(FormatNumberToWidth, ExtremeArgumentsStayWithinThirtyTwo) {
