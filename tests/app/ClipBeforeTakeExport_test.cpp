@@ -12,6 +12,7 @@
 #include "app/RecordTakeHost.h"
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "parts/FramePixels.h"
 #include "parts/ImageObjData.h"
 #include "platform/ModalResult.h"
 #include "ui/panels/SaveClipF.h"
@@ -63,9 +64,7 @@ TEST_F(ClipBeforeTakeExport, ACancelledClipShowsThePanelAgainAndTheChosenClipSha
   TObj record(nullptr, "record", kKindImage, -1);
   record.Width = 400;
   record.Height = 300;
-  TImg page(400, 300);
-  page.Fill(0xFF336699u);
-  record.GetTypeData<TImageObjData>()->SetFrameImage(0, &page, nullptr);
+  StoreSolidFrame(&record, 0, 0xFF336699u);
   record.SetPageTime(0, 200);
   const std::string path = folder.File("take.gif");
   ASSERT_TRUE(takes.ExportTakeAsGif(record, path));

@@ -13,6 +13,7 @@
 #include "app/PageBackdrop.h"
 #include "core/ImgFiles.h"
 #include "net/Net.h"
+#include "parts/FramePixels.h"
 #include "parts/ImageObjData.h"
 #include "platform/Shell.h"
 #include "storage/VFile.h"
@@ -103,9 +104,7 @@ TEST_F(SendBoardTest, TheAttachmentOfACameraPageKeepsTheCamerasPicture) {
   TObj camera(nullptr, "Camera", kKindImage, -1);
   camera.Width = 40;
   camera.Height = 30;
-  TImg frame(40, 30);
-  frame.Fill(0xFF3060C0u);
-  camera.GetTypeData<TImageObjData>()->SetFrameImage(0, &frame, nullptr);
+  StoreSolidFrame(&camera, 0, 0xFF3060C0u);
   for (const bool withCamera : {false, true}) {
     SCOPED_TRACE(withCamera);
     main.Backdrop().SetBoardCameraPart(withCamera ? &camera : nullptr);
