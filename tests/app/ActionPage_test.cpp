@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppFixture.h"
+#include "app/StatementsTest.h"
 #include "app/ProgramHosts.h"
 #include "app/CommandQueue.h"
 #include "model/ObjPageState.h"
@@ -46,7 +46,7 @@ class TCreatedWatch : public TCommToBLinkF {
   std::map<const TObj*, int> Created;
 };
 
-class ActionPage : public AppTest {
+class ActionPage : public StatementsTest {
  protected:
   ActionPage() {
     board = Board(800, 600);
@@ -128,9 +128,6 @@ class ActionPage : public AppTest {
     return states && std::any_of(states->begin(), states->end(), [&](const auto& s) { return s->Child == part; });
   }
 
-  TProgramHosts hosts;
-  TPrintF print;
-  TProgF prog;
   TExecDM exec;
   TCreatedWatch watch;
   TObj* board = nullptr;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/AppFixture.h"
+#include "app/StatementsTest.h"
 #include "app/ProgramHosts.h"
 #include "app/CommandQueue.h"
 #include "board/NewParts.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-class CameraPartEditor : public AppTest {
+class CameraPartEditor : public StatementsTest {
  protected:
   CameraPartEditor() {
     board = LaidOutBoard(1024, 768);
@@ -66,9 +66,6 @@ class CameraPartEditor : public AppTest {
     EXPECT_EQ(camera->Tag16 >> 8, 0x10);
   }
 
-  TProgramHosts hosts;
-  TPrintF print;
-  TProgF prog;
   TExecDM exec;
   TObj* board = nullptr;
   TObj* camera = nullptr;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppFixture.h"
+#include "app/StatementsTest.h"
 #include "app/ProgramHosts.h"
 #include "app/CommandQueue.h"
 #include "app/PartCommands.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-class NamedTextPart : public AppTest {
+class NamedTextPart : public StatementsTest {
  protected:
   NamedTextPart() {
     board = Board(640, 480);
@@ -39,9 +39,6 @@ class NamedTextPart : public AppTest {
     return found;
   }
 
-  TProgramHosts hosts;
-  TPrintF print;
-  TProgF prog;
   TObj* board = nullptr;
   TObj* a = nullptr;
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppFixture.h"
+#include "app/StatementsTest.h"
 #include "app/ProgramHosts.h"
 #include "app/CommandQueue.h"
 #include "app/PartCommands.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-class QuizCards : public AppTest {
+class QuizCards : public StatementsTest {
  protected:
   QuizCards() {
     board = Board(800, 600);
@@ -56,9 +56,6 @@ class QuizCards : public AppTest {
     for (int i = 0; i < n; ++i) sim.AnimateStep();
   }
 
-  TProgramHosts hosts;
-  TPrintF print;
-  TProgF prog;
   TObj* board = nullptr;
   TObj* card = nullptr;
 };
