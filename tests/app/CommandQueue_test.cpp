@@ -11,6 +11,7 @@
 #include "app/MainForRunEngineHost.h"
 #include "app/CommandQueue.h"
 #include "app/PointerRouting.h"
+#include "app/ShownBoardProgram.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
@@ -29,11 +30,9 @@ constexpr TCommandCode kThrows = Unnamed(79);
 constexpr TCommandCode kPostsAnother = Unnamed(80);
 constexpr TCommandCode kPosted = Unnamed(81);
 
-class CommandQueue : public ::testing::Test {
+class CommandQueue : public ::testing::Test, protected TShownBoardProgram {
  protected:
   CommandQueue() {
-    main.AttachEngine(&dm);
-    main.SetShownBoard(board.get());
     // Three commands of the test's own, on codes the window runs as
     // nothing: one posts another, one throws; every one run is noted.
     main.Dispatcher().Register(kPostsAnother, [this](TEventData& item) {
@@ -50,20 +49,11 @@ class CommandQueue : public ::testing::Test {
     });
   }
   ~CommandQueue() override {
-    main.AttachEngine(nullptr);
-    ResetMessagePumpGuard();
     main.Busy().SetDepth(0);
     sim.RunInProgress = false;
     sim.RunLive = false;
   }
 
-  TRecordingDesktop desktop;
-  TFileM fileM{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
-  std::unique_ptr<TObj> board = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   TObj* part = new TObj(board.get(), "part", kKindExe, 0);
   std::vector<int> Ran;
 };

@@ -10,6 +10,7 @@
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "app/BoardEnding.h"
+#include "app/ShownBoardProgram.h"
 #include "app/PointerRouting.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
@@ -47,16 +48,9 @@ class TOpenDevice : public TDevicePoller {
   bool HasDevices() const override { return true; }
 };
 
-class MainLoop : public ::testing::Test {
+class MainLoop : public ::testing::Test, protected TClockBeforeProgram, protected TShownBoardProgram {
  protected:
-  MainLoop() {
-    board->Width = 640, board->Height = 480;
-    main.SetShownBoard(board.get());
-    main.AttachEngine(&dm);
-  }
   ~MainLoop() override {
-    main.AttachEngine(nullptr);
-    ResetMessagePumpGuard();
     BusyGuard().SetDepth(0);
     sim.RunInProgress = false;
     sim.RunLive = false;
@@ -79,15 +73,7 @@ class MainLoop : public ::testing::Test {
     board->EventTable.push_back(TEventEntry{cause, handler, statement});
   }
 
-  TFakeClock clock;
-  TRecordingDesktop desktop;
-  TFileM fileM{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
   TRecordingExec exec;
-  std::unique_ptr<TObj> board = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   TObj* handler = new TObj(board.get(), "handler", kKindExe, 0);
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
+#include "app/ShownBoardProgram.h"
 #include "app/qt/RunLoopTimer.h"
 #include "board/TmExeDM.h"
 #include "core/BusyGuard.h"
@@ -34,28 +35,12 @@ void Pass() {
 }
 
 // A running board with nothing to do, ticked by the program's own timer.
-class RunLoopTimerIdle : public ::testing::Test {
+class RunLoopTimerIdle : public ::testing::Test, protected TClockBeforeProgram, protected TShownBoardProgram {
  protected:
-  RunLoopTimerIdle() {
-    board->Width = 640, board->Height = 480;
-    main.SetShownBoard(board.get());
-    main.AttachEngine(&dm);
-  }
   ~RunLoopTimerIdle() override {
     sim.StopRun(false, true);
-    main.AttachEngine(nullptr);
-    ResetMessagePumpGuard();
     BusyGuard().SetDepth(0);
   }
-
-  TFakeClock clock;
-  TRecordingDesktop desktop;
-  TFileM fileM{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
-  std::unique_ptr<TObj> board = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
 };
 
 TEST_F(RunLoopTimerIdle, AnIdleEngineGetsNoTickUntilAnEventAndThenCountsTheQuietStretch) {
