@@ -22,22 +22,12 @@
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "model/PartConnector.h"
 #include "parts/ImageObjData.h"
 #include "platform/LittleEndian.h"
 #include "storage/FileM.h"
 
 namespace {
-
-TConnector* AddConnector(TObj* part, double x, double y, int kind, int radius) {
-  auto c = std::make_unique<TConnector>();
-  c->Owner = part;
-  c->X = x, c->Y = y;
-  c->Kind = static_cast<std::int8_t>(kind);
-  c->Radius = radius;
-  c->UpdateWorldPosition();
-  part->Connectors.push_back(std::move(c));
-  return part->Connectors.back().get();
-}
 
 // A picture of w x h whose visible pixels all have one colour, in the shape
 // the seed gives: such pictures pass the compact image form unchanged.

@@ -7,22 +7,11 @@
 #include "model/Connector.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
+#include "model/PartConnector.h"
 #include "model/ValData.h"
 #include "support/RecordingDesktop.h"
 
 namespace {
-
-TConnector* AddConnector(TObj* part, double x, double y, int kind = kConnectorJoinFixed, int radius = 10) {
-  auto c = std::make_unique<TConnector>();
-  c->Owner = part;
-  c->X = x;
-  c->Y = y;
-  c->Kind = static_cast<std::int8_t>(kind);
-  c->Radius = radius;
-  c->UpdateWorldPosition();
-  part->Connectors.push_back(std::move(c));
-  return part->Connectors.back().get();
-}
 
 void AddVariable(TObj* part, const std::string& name, int relation) {
   TVariableEntry entry;

@@ -3,20 +3,10 @@
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/EquationData.h"
+#include "model/PartConnector.h"
 #include "model/ValData.h"
 
 namespace {
-
-TConnector* AddConnector(TObj* part, double x, double y, int kind, int radius = 10) {
-  auto c = std::make_unique<TConnector>();
-  c->Owner = part;
-  c->X = x, c->Y = y;
-  c->Kind = static_cast<std::int8_t>(kind);
-  c->Radius = radius;
-  c->UpdateWorldPosition();
-  part->Connectors.push_back(std::move(c));
-  return part->Connectors.back().get();
-}
 
 }  // namespace
 

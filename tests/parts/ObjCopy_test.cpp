@@ -14,6 +14,7 @@
 #include "model/EquationData.h"
 #include "parts/TextObjData.h"
 #include "script/Prog.h"
+#include "model/PartConnector.h"
 #include "model/ValData.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
@@ -114,18 +115,6 @@ std::string Describe(TObj& part, const std::string& indent = "") {
   return d;
 }
 
-TConnector* AddConnector(TObj* part, double x, double y, int kind = kConnectorJoinFixed) {
-  auto c = std::make_unique<TConnector>();
-  c->Owner = part;
-  c->X = x;
-  c->Y = y;
-  c->Radius = 7;
-  c->Kind = static_cast<std::int8_t>(kind);
-  c->UpdateWorldPosition();
-  part->Connectors.push_back(std::move(c));
-  return part->Connectors.back().get();
-}
-
 class ObjCopy : public ::testing::Test {
  protected:
   TFileM fileM_{64};
@@ -171,13 +160,13 @@ struct TTree {
     Own(c, "k").Values.Reals = {9};
     b1->X = 5;
 
-    TConnector* ab = AddConnector(a, 10, 0);
-    TConnector* za = AddConnector(z, -10, 0);
+    TConnector* ab = AddConnector(a, 10, 0, kConnectorJoinFixed, 7);
+    TConnector* za = AddConnector(z, -10, 0, kConnectorJoinFixed, 7);
     ab->LinkQuiet(za);
-    TConnector* b1c = AddConnector(b1, 1, 2, kConnectorJoinAuto);
+    TConnector* b1c = AddConnector(b1, 1, 2, kConnectorJoinAuto, 7);
     b1c->BindVariableByName("w");
-    TConnector* b2c = AddConnector(b2, 3, 4);
-    AddConnector(b2, 5, 6, kConnectorFixedInput);
+    TConnector* b2c = AddConnector(b2, 3, 4, kConnectorJoinFixed, 7);
+    AddConnector(b2, 5, 6, kConnectorFixedInput, 7);
     b1c->LinkQuiet(b2c);
 
     for (const char* name : {"r/A!0", "r/A!1", "r/A/B1!0", "r/A/B2!0", "r/A/B2!1", "r/A/B2!2", "r/Z!0"})

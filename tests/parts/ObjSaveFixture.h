@@ -20,6 +20,7 @@
 #include "model/Connector.h"
 #include "model/EquationData.h"
 #include "model/Obj.h"
+#include "model/PartConnector.h"
 #include "model/SameParts.h"
 #include "model/ValData.h"
 #include "script/Prog.h"
@@ -33,18 +34,6 @@
 // In a namespace of their own: the helpers are named as those of other test
 // files of the same program.
 namespace saving {
-
-inline TConnector* AddConnector(TObj* part, double x, double y, int kind) {
-  auto c = std::make_unique<TConnector>();
-  c->Owner = part;
-  c->X = x;
-  c->Y = y;
-  c->Kind = static_cast<std::int8_t>(kind);
-  c->Radius = 6;
-  c->UpdateWorldPosition();
-  part->Connectors.push_back(std::move(c));
-  return part->Connectors.back().get();
-}
 
 // The values of a part's own variable, which the compile made.
 inline TValues& OwnVariable(TObj* part, const std::string& name) {
@@ -134,9 +123,9 @@ struct TBoard {
     saving::PlaceOn(A, 1, 40);
     saving::PlaceOn(B, 2, -60);
 
-    TConnector* ca = AddConnector(A, 1, 2, kConnectorJoinFixed);
-    AddConnector(A, 3, 4, kConnectorDeform);
-    ca->LinkQuiet(AddConnector(B, 5, 6, kConnectorJoinAuto));
+    TConnector* ca = AddConnector(A, 1, 2, kConnectorJoinFixed, 6);
+    AddConnector(A, 3, 4, kConnectorDeform, 6);
+    ca->LinkQuiet(AddConnector(B, 5, 6, kConnectorJoinAuto, 6));
 
     // Compiled statements: own variables, a reference to a child's variable
     // and to the part's own attribute, and an equation.

@@ -7,6 +7,7 @@
 #include "model/Connector.h"
 #include "model/Obj.h"
 #include "model/ObjectTable.h"
+#include "model/PartConnector.h"
 #include "model/SameParts.h"
 #include "model/EquationData.h"
 #include "script/Prog.h"
@@ -15,18 +16,6 @@
 #include "support/ScratchStreams.h"
 
 namespace {
-
-TConnector* AddConnector(TObj* part, double x, double y, int kind) {
-  auto c = std::make_unique<TConnector>();
-  c->Owner = part;
-  c->X = x;
-  c->Y = y;
-  c->Kind = static_cast<std::int8_t>(kind);
-  c->Radius = 7;
-  c->UpdateWorldPosition();
-  part->Connectors.push_back(std::move(c));
-  return part->Connectors.back().get();
-}
 
 TValData* AddOwnVariable(TObj* part, const std::string& name, double value) {
   TVariableEntry entry;
@@ -86,9 +75,9 @@ struct TBoard {
     root->Pages[1].States = std::make_unique<TStateList>();
     root->Pages[1].States->push_back(std::move(state));
 
-    TConnector* ca = AddConnector(a, 1, 2, kConnectorJoinFixed);
-    AddConnector(a, 3, 4, kConnectorDeform);
-    TConnector* cb = AddConnector(b, 5, 6, kConnectorJoinAuto);
+    TConnector* ca = AddConnector(a, 1, 2, kConnectorJoinFixed, 7);
+    AddConnector(a, 3, 4, kConnectorDeform, 7);
+    TConnector* cb = AddConnector(b, 5, 6, kConnectorJoinAuto, 7);
     ca->LinkQuiet(cb);
 
     TValData* v = AddOwnVariable(a, "v", 2.5);
