@@ -380,8 +380,6 @@ void TSaveImageF::RunExport(const std::string& sizeW, const std::string& sizeH, 
   int width = IntOf(sizeW), height = IntOf(sizeH);
   if (width < 1 || height < 1) width = Subject->Width, height = Subject->Height;
 
-  SetProgressTitle("画像ﾌｧｲﾙ保存中 - " + Subject->Name, true);
-  UpdateProgress("", -1);
   bool failed = !write(width, height, openFolder);
   if (!failed && !ExportFailed && openFolder) {
     if (OpenExportFolder(folder, "フォルダを開いています。")) failed = true;
@@ -392,6 +390,8 @@ void TSaveImageF::RunExport(const std::string& sizeW, const std::string& sizeH, 
 }
 
 void TSaveImageF::PrepareSubject(bool copy, int first, int last) {
+  SetProgressTitle("画像ﾌｧｲﾙ保存中 - " + Subject->Name, true);
+  UpdateProgress("", -1);
   if (copy) {
     ReleaseCopy();
     OwnedCopy = TObj::CreateCopy(nullptr, Subject, false, -1);

@@ -115,13 +115,14 @@ class TSaveImageF : public TPanel {
 
  private:
   // What both OK handlers share: the settings stored, the chosen name cut to
-  // its stem, the size typed (or else the subject's), the progress shown, the
-  // folder opened after a good export unless write turned that off, and the
-  // subject given back to the caller. write answers false on failure.
+  // its stem, the size typed (or else the subject's), the folder opened after
+  // a good export unless write turned that off, and the subject given back
+  // to the caller. write answers false on failure.
   void RunExport(const std::string& sizeW, const std::string& sizeH, bool openFolder,
                  const std::function<bool(int width, int height, bool& openFolder)>& write);
-  // The subject an export draws: when copy, a copy of it keeping pages first
-  // to last; its part animation stopped while a board runs.
+  // Shows the progress, then makes the subject an export draws: when copy, a
+  // copy of it keeping pages first to last; its part animation stopped while
+  // a board runs.
   void PrepareSubject(bool copy, int first, int last);
   // The image panel's pictures and the movie panel's file; false on failure.
   bool WriteImages(int width, int height);
