@@ -84,14 +84,6 @@ std::int64_t TMovieFrames::FrameTime(std::int64_t totalMs, std::int64_t frame, s
   return t >= totalMs ? totalMs - 1 : t;
 }
 
-std::int64_t TMovieFrames::SampleTime(std::int64_t totalMs, std::int64_t end, std::int64_t totalSamples) {
-  if (totalSamples <= 0) return 0;
-  std::int64_t t = static_cast<std::int64_t>(static_cast<double>(totalMs) * static_cast<double>(end) /
-                                             static_cast<double>(totalSamples));
-  t = t / 10 * 10;
-  return t >= totalMs ? totalMs - 1 : t;
-}
-
 void TMovieFrames::FadeBlock(std::int16_t* block, std::int64_t fileSamples, std::int64_t delivered) {
   if (fileSamples - kFadeSamples >= delivered) return;
   for (int i = 0; i < kBlockSamples * 2; ++i) {

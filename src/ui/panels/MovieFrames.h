@@ -58,8 +58,10 @@ class TMovieFrames : public TAviFrameSource {
   // When frame n (counted over all files) is due: on the 10 ms grid, never
   // at or past the end.
   static std::int64_t FrameTime(std::int64_t totalMs, std::int64_t frame, std::int64_t totalFrames);
-  // When sample `end` (over all files) is due, likewise.
-  static std::int64_t SampleTime(std::int64_t totalMs, std::int64_t end, std::int64_t totalSamples);
+  // When sample `end` (over all files) is due, by the same grid.
+  static std::int64_t SampleTime(std::int64_t totalMs, std::int64_t end, std::int64_t totalSamples) {
+    return FrameTime(totalMs, end, totalSamples);
+  }
   // Fades a block mixed into a file of fileSamples samples once `delivered`
   // (this block included) reach its last kFadeSamples.
   static void FadeBlock(std::int16_t* block, std::int64_t fileSamples, std::int64_t delivered);

@@ -20,8 +20,8 @@
 #include "platform/SafeFile.h"
 #include "script/RunControl.h"
 #include "storage/ContainerFormat.h"
-#include "storage/FileM.h"
 #include "storage/PFile.h"
+#include "ui/panels/ExportFolder.h"
 #include "ui/panels/MovieFrames.h"
 #include "ui/panels/SaveImageF.h"
 
@@ -29,10 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The movie settings word, then the saved width and height and the board's
-// width and height when they were stored (five int32 after the image
-// export's five).
-constexpr int kMovieExportField = ContainerFormat::kImageExportField + 20;
 constexpr std::uint32_t kNoOpenFolderBit = 1u << 19;
 constexpr std::uint32_t kNoHideMediaBit = 1u << 21;
 constexpr std::uint32_t kSaveOptionsBit = 1u << 22;
@@ -80,32 +76,6 @@ struct TAviRestore {
 
 }  // namespace
 
-TMovieExportSettings TMovieExportSettings::Read(const TObj& subject) {
-  TMovieExportSettings settings;
-  const TPFile* file = subject.GetPFile();
-  if (!file) return settings;
-  const std::uint8_t* h = file->Header.data() + kMovieExportField;
-  using namespace ContainerFormat;
-  settings.Word = GetU32(h);
-  settings.SavedWidth = GetI32(h + 4);
-  settings.SavedHeight = GetI32(h + 8);
-  settings.BoardWidth = GetI32(h + 12);
-  settings.BoardHeight = GetI32(h + 16);
-  return settings;
-}
-
-void TMovieExportSettings::Write(TObj& subject) const {
-  TPFile* file = subject.GetPFile();
-  if (!file) return;
-  std::uint8_t* h = file->Header.data() + kMovieExportField;
-  using namespace ContainerFormat;
-  PutU32(h, Word);
-  PutI32(h + 4, SavedWidth);
-  PutI32(h + 8, SavedHeight);
-  PutI32(h + 12, BoardWidth);
-  PutI32(h + 16, BoardHeight);
-}
-
 const std::vector<std::string>& TAviCompressF::Names() {
   // In the order of TMovieVideoCodec.
   static const std::vector<std::string> names{"Microsoft Video 1", "非圧縮フレーム"};
@@ -132,8 +102,7 @@ void TSaveAVIF::FormShow() {
   const TMovieExportSettings settings = TMovieExportSettings::Read(*Subject);
   const std::uint32_t word = settings.Word;
   const std::int32_t w = Subject->Width, h = Subject->Height;
-  const bool keep = settings.SavedWidth > 0 && settings.SavedHeight > 0 && settings.BoardWidth == w &&
-                    settings.BoardHeight == h;
+  const bool keep = settings.KeepsSavedSize(w, h);
   SaveSizeW = std::to_string(keep ? settings.SavedWidth : w);
   SaveSizeH = std::to_string(keep ? settings.SavedHeight : h);
   if (PresetWidth > 0) SaveSizeW = std::to_string(PresetWidth);
@@ -178,17 +147,12 @@ void TSaveAVIF::SetDefaultBtnClick() {
 
 void TSaveAVIF::StoreSettings() {
   if (!Subject) return;
-  TMovieExportSettings settings;
-  settings.Word = static_cast<std::uint32_t>(std::clamp(Fps, 0, 255)) << 8;
-  if (!OpenAfterSave) settings.Word |= kNoOpenFolderBit;
-  if (!HideMedia) settings.Word |= kNoHideMediaBit;
-  if (SaveOptions) settings.Word |= kSaveOptionsBit;
-  if (SizeIndex > 0) settings.Word |= static_cast<std::uint32_t>(std::min(SizeIndex, 255)) << 24;
-  settings.SavedWidth = IntOf(SaveSizeW);
-  settings.SavedHeight = IntOf(SaveSizeH);
-  settings.BoardWidth = Subject->Width;
-  settings.BoardHeight = Subject->Height;
-  settings.Write(*Subject);
+  std::uint32_t word = static_cast<std::uint32_t>(std::clamp(Fps, 0, 255)) << 8;
+  if (!OpenAfterSave) word |= kNoOpenFolderBit;
+  if (!HideMedia) word |= kNoHideMediaBit;
+  if (SaveOptions) word |= kSaveOptionsBit;
+  if (SizeIndex > 0) word |= static_cast<std::uint32_t>(std::min(SizeIndex, 255)) << 24;
+  TMovieExportSettings::Store(*Subject, word, IntOf(SaveSizeW), IntOf(SaveSizeH));
 }
 
 bool TSaveAVIF::OKBtnClick() {
@@ -227,10 +191,7 @@ bool TSaveAVIF::OKBtnClick() {
   Saved = WriteAvi(base + ".avi", width, height);
   if (!Saved) ExportFailed = true;
   if (Saved && OpenAfterSave) {
-    UpdateProgress("フォルダを開いています。", 95);
-    std::error_code error;
-    const std::string dot = folder + "/.";
-    if (FileM) FileM->QueueFileLaunch(fs::is_directory(dot, error) ? dot : folder, "");
+    OpenExportFolder(folder, "フォルダを開いています。");
   }
   SetProgressTitle("", false);
   return true;

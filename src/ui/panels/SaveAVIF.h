@@ -6,20 +6,10 @@
 
 #include "media/export/AviPlan.h"
 #include "media/export/MovieWriter.h"
+#include "ui/panels/ExportSettings.h"
 #include "ui/panels/Panel.h"
 
 class TObj;
-
-// The movie settings a board keeps in its container header next to the
-// image export's.
-struct TMovieExportSettings {
-  std::uint32_t Word = 0;
-  std::int32_t SavedWidth = 0, SavedHeight = 0;
-  std::int32_t BoardWidth = 0, BoardHeight = 0;
-
-  static TMovieExportSettings Read(const TObj& subject);
-  void Write(TObj& subject) const;
-};
 
 // The choice of how the frames are coded, offered when the AVI dialog's
 // option box is checked.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <system_error>
 
@@ -21,8 +22,8 @@
 #include "script/RunControl.h"
 #include "script/run/SimMain.h"
 #include "storage/ContainerFormat.h"
-#include "storage/FileM.h"
 #include "storage/PFile.h"
+#include "ui/panels/ExportFolder.h"
 #include "ui/panels/MovieExport.h"
 #include "ui/panels/MovieLines.h"
 
@@ -81,16 +82,6 @@ void RemoveIfThere(const std::string& path) {
   fs::remove(path, error);
 }
 
-// Opens the folder of a finished export; true when the progress reported a
-// cancel meanwhile (the folder opens all the same).
-bool OpenFolder(const std::string& folder) {
-  const bool cancelled = UpdateProgress("フォルダを開いています。", 95);
-  std::error_code error;
-  const std::string dot = folder + "/.";
-  if (FileM) FileM->QueueFileLaunch(fs::is_directory(dot, error) ? dot : folder, "");
-  return cancelled;
-}
-
 // The movie panel's size: the subject's, brought down to 480 lines unless
 // the board configuration keeps movie sizes.
 void SetMovieSizeFields(const TObj& subject, std::string& width, std::string& height) {
@@ -101,32 +92,6 @@ void SetMovieSizeFields(const TObj& subject, std::string& width, std::string& he
 }
 
 }  // namespace
-
-TImageExportSettings TImageExportSettings::Read(const TObj& subject) {
-  TImageExportSettings settings;
-  const TPFile* file = subject.GetPFile();
-  if (!file) return settings;
-  const std::uint8_t* h = file->Header.data();
-  using namespace ContainerFormat;
-  settings.Word = GetU32(h + kImageExportField);
-  settings.SavedWidth = GetI32(h + kImageExportField + 4);
-  settings.SavedHeight = GetI32(h + kImageExportField + 8);
-  settings.BoardWidth = GetI32(h + kImageExportField + 12);
-  settings.BoardHeight = GetI32(h + kImageExportField + 16);
-  return settings;
-}
-
-void TImageExportSettings::Write(TObj& subject) const {
-  TPFile* file = subject.GetPFile();
-  if (!file) return;
-  std::uint8_t* h = file->Header.data();
-  using namespace ContainerFormat;
-  PutU32(h + kImageExportField, Word);
-  PutI32(h + kImageExportField + 4, SavedWidth);
-  PutI32(h + kImageExportField + 8, SavedHeight);
-  PutI32(h + kImageExportField + 12, BoardWidth);
-  PutI32(h + kImageExportField + 16, BoardHeight);
-}
 
 TSaveImageF::TSaveImageF() = default;
 
@@ -186,8 +151,7 @@ void TSaveImageF::FormShow() {
   }
 
   const int w = Subject->Width, h = Subject->Height;
-  const bool sameBoard = settings.BoardWidth == w && settings.BoardHeight == h;
-  const bool keepSaved = settings.SavedWidth > 0 && settings.SavedHeight > 0 && sameBoard;
+  const bool keepSaved = settings.KeepsSavedSize(w, h);
   SaveSizeW = std::to_string(keepSaved ? settings.SavedWidth : w);
   SaveSizeH = std::to_string(keepSaved ? settings.SavedHeight : h);
   SetMovieSizeFields(*Subject, SaveSizeW2, SaveSizeH2);
@@ -314,13 +278,8 @@ void TSaveImageF::StoreSettings() {
   if (!open) word |= kNoOpenFolderBit;
   if (item > 0) word |= static_cast<std::uint32_t>(std::min(item, 15)) << 24;
   if (!HideMedia) word |= kNoHideMediaBit;
-  TImageExportSettings settings;
-  settings.Word = word;
-  settings.SavedWidth = IntOf(MoviePanel ? SaveSizeW2 : SaveSizeW);
-  settings.SavedHeight = IntOf(MoviePanel ? SaveSizeH2 : SaveSizeH);
-  settings.BoardWidth = Subject->Width;
-  settings.BoardHeight = Subject->Height;
-  settings.Write(*Subject);
+  TImageExportSettings::Store(*Subject, word, IntOf(MoviePanel ? SaveSizeW2 : SaveSizeW),
+                              IntOf(MoviePanel ? SaveSizeH2 : SaveSizeH));
 }
 
 void TSaveImageF::HideMediaParts(TObj* part, std::vector<TObj*>& list) {
@@ -406,38 +365,60 @@ bool TSaveImageF::WritePage(TImg& picture, const std::string& base, int page, st
                                              : SaveBmp24(picture, maskPath);
 }
 
-void TSaveImageF::OKBtnClick() {
+void TSaveImageF::RunExport(const std::string& sizeW, const std::string& sizeH, bool openFolder,
+                            const std::function<bool(int width, int height, bool& openFolder)>& write) {
   if (!Subject) return;
   Saved = true;
   StoreSettings();
   ExportFailed = false;
-  bool failed = false;
   // The copy an export works on lives until the dialog closes; the subject
   // is again the caller's when the handler ends.
   TObj* const entrySubject = Subject;
-  const std::uint32_t background = ContainerFormat::BoardColour(Subject->GetPFile());
-
-  const bool several = WritesSeveralPages(ImageKind) && AllPages;
-  const bool masks = WritesSeveralPages(ImageKind) && ImageAndMask;
-  const int quality = 100 - 5 * std::clamp(CompPosition, 0, 10);
   const fs::path chosen(FileName);
   const std::string folder = chosen.has_parent_path() ? chosen.parent_path().string() : ".";
   FileName = (chosen.parent_path() / chosen.stem()).string();
-  int width = IntOf(SaveSizeW), height = IntOf(SaveSizeH);
+  int width = IntOf(sizeW), height = IntOf(sizeH);
   if (width < 1 || height < 1) width = Subject->Width, height = Subject->Height;
 
+  bool failed = !write(width, height, openFolder);
+  if (!failed && !ExportFailed && openFolder) {
+    if (OpenExportFolder(folder, "フォルダを開いています。")) failed = true;
+  }
+  SetProgressTitle("", false);
+  Subject = entrySubject;
+  if (failed || ExportFailed) Saved = false;
+}
+
+void TSaveImageF::PrepareSubject(bool copy, int first, int last) {
   SetProgressTitle("画像ﾌｧｲﾙ保存中 - " + Subject->Name, true);
   UpdateProgress("", -1);
-  if (Subject->Parent) {
-    // A part is exported alone, at its own size, from a copy of it.
+  if (copy) {
     ReleaseCopy();
     OwnedCopy = TObj::CreateCopy(nullptr, Subject, false, -1);
-    if (OwnedCopy) Subject = OwnedCopy;
+    if (OwnedCopy) {
+      for (int page = OwnedCopy->PageCount() - 1; page > last; --page) OwnedCopy->DeletePage(page, nullptr);
+      for (int page = first - 1; page >= 0; --page) OwnedCopy->DeletePage(page, nullptr);
+      Subject = OwnedCopy;
+    }
   }
   if (RunControl().GetRunRoot() && Subject->AnimRunning) PartAnimation().StopPartAnimation(Subject, nullptr);
+}
+
+void TSaveImageF::OKBtnClick() {
+  RunExport(SaveSizeW, SaveSizeH, OpenAfterSave, [this](int width, int height, bool&) { return WriteImages(width, height); });
+}
+
+bool TSaveImageF::WriteImages(int width, int height) {
+  const std::uint32_t background = ContainerFormat::BoardColour(Subject->GetPFile());
+  const bool several = WritesSeveralPages(ImageKind) && AllPages;
+  const bool masks = WritesSeveralPages(ImageKind) && ImageAndMask;
+  const int quality = 100 - 5 * std::clamp(CompPosition, 0, 10);
+  // A part is exported alone, at its own size, from a copy of it.
+  PrepareSubject(Subject->Parent != nullptr, 0, Subject->PageCount() - 1);
   std::vector<TObj*> hidden;
   if (HideMedia) HideMediaParts(Subject, hidden);
 
+  bool failed = false;
   if (ImageKind == TImageExportKind::StillGif) {
     if (!SaveAnimatedGif(FileName, false, width, height)) {
       ShowErrorMessage(kSaveError + FileName);
@@ -485,29 +466,15 @@ void TSaveImageF::OKBtnClick() {
     }
   }
   for (TObj* part : hidden) part->Hidden = false;
-  if (!failed && !ExportFailed && OpenAfterSave) {
-    if (OpenFolder(folder)) failed = true;
-  }
-  SetProgressTitle("", false);
-  Subject = entrySubject;
-  if (failed || ExportFailed) Saved = false;
+  return !failed;
 }
 
 void TSaveImageF::OKBtn2Click() {
-  if (!Subject) return;
-  Saved = true;
-  StoreSettings();
-  ExportFailed = false;
-  bool failed = false;
-  // The copy an export works on lives until the dialog closes; the subject
-  // is again the caller's when the handler ends.
-  TObj* const entrySubject = Subject;
-  const fs::path chosen(FileName);
-  const std::string folder = chosen.has_parent_path() ? chosen.parent_path().string() : ".";
-  FileName = (chosen.parent_path() / chosen.stem()).string();
-  int width = IntOf(SaveSizeW2), height = IntOf(SaveSizeH2);
-  if (width < 1 || height < 1) width = Subject->Width, height = Subject->Height;
+  RunExport(SaveSizeW2, SaveSizeH2, OpenAfterSave2,
+            [this](int width, int height, bool& openFolder) { return WriteMovie(width, height, openFolder); });
+}
 
+bool TSaveImageF::WriteMovie(int width, int height, bool& openFolder) {
   const int pages = Subject->PageCount();
   int first = 0, last = pages - 1;
   if (PageRange == TExportPageRange::Shown) {
@@ -520,23 +487,11 @@ void TSaveImageF::OKBtn2Click() {
   // A range that keeps no page is the whole board.
   if (first < 0 || last < first) first = 0, last = pages - 1;
   const bool partial = first != 0 || last != pages - 1;
-
-  SetProgressTitle("画像ﾌｧｲﾙ保存中 - " + Subject->Name, true);
-  UpdateProgress("", -1);
-  if (Subject->Parent || MovieKind == TMovieExportKind::Record || partial) {
-    ReleaseCopy();
-    OwnedCopy = TObj::CreateCopy(nullptr, Subject, false, -1);
-    if (OwnedCopy) {
-      for (int page = OwnedCopy->PageCount() - 1; page > last; --page) OwnedCopy->DeletePage(page, nullptr);
-      for (int page = first - 1; page >= 0; --page) OwnedCopy->DeletePage(page, nullptr);
-      Subject = OwnedCopy;
-    }
-  }
-  if (RunControl().GetRunRoot() && Subject->AnimRunning) PartAnimation().StopPartAnimation(Subject, nullptr);
+  PrepareSubject(Subject->Parent || MovieKind == TMovieExportKind::Record || partial, first, last);
   std::vector<std::int32_t> times;
   Subject->GetPageTimesForExport(times);
 
-  bool ownFolder = true;
+  bool failed = false;
   switch (MovieKind) {
     case TMovieExportKind::AnimatedGif:
       FileName += ".gif";
@@ -557,16 +512,11 @@ void TSaveImageF::OKBtn2Click() {
       // show their own progress and open the folder themselves.
       SetProgressTitle("", false);
       failed = !ExportMovie(*Subject, FileName, width, height, OpenAfterSave2);
-      ownFolder = false;
+      openFolder = false;
       break;
   }
   Subject->RestorePageTimes(times);
-  if (!failed && !ExportFailed && OpenAfterSave2 && ownFolder) {
-    if (OpenFolder(folder)) failed = true;
-  }
-  SetProgressTitle("", false);
-  Subject = entrySubject;
-  if (failed || ExportFailed) Saved = false;
+  return !failed;
 }
 
 void TSaveImageF::FormClose() { ReleaseCopy(); }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ui/panels/ExportSettings.h"
 #include "ui/panels/Panel.h"
 
 class TImg;
@@ -18,17 +20,6 @@ enum class TMovieExportKind : std::uint8_t { Movie = 0, Record = 1, AnimatedGif 
 
 // The movie panel's page range (bits 22-23 of the settings word).
 enum class TExportPageRange : std::uint8_t { All = 0, Shown = 1, Range = 2 };
-
-// The export settings a board keeps in its container header, so that the
-// next export of the same board starts with the choices of the last one.
-struct TImageExportSettings {
-  std::uint32_t Word = 0;
-  std::int32_t SavedWidth = 0, SavedHeight = 0;
-  std::int32_t BoardWidth = 0, BoardHeight = 0;
-
-  static TImageExportSettings Read(const TObj& subject);
-  void Write(TObj& subject) const;
-};
 
 // The dialog that saves a board or one part as picture files: the current
 // page or every page, numbered, with an optional grey mask beside each.
@@ -123,6 +114,19 @@ class TSaveImageF : public TPanel {
   bool SizeEnabled = true;
 
  private:
+  // What both OK handlers share: the settings stored, the chosen name cut to
+  // its stem, the size typed (or else the subject's), the folder opened after
+  // a good export unless write turned that off, and the subject given back
+  // to the caller. write answers false on failure.
+  void RunExport(const std::string& sizeW, const std::string& sizeH, bool openFolder,
+                 const std::function<bool(int width, int height, bool& openFolder)>& write);
+  // Shows the progress, then makes the subject an export draws: when copy, a
+  // copy of it keeping pages first to last; its part animation stopped while
+  // a board runs.
+  void PrepareSubject(bool copy, int first, int last);
+  // The image panel's pictures and the movie panel's file; false on failure.
+  bool WriteImages(int width, int height);
+  bool WriteMovie(int width, int height, bool& openFolder);
   // Writes one page (and its mask, or removes a stale one); false on failure.
   bool WritePage(TImg& picture, const std::string& base, int page, std::uint32_t background, int quality,
                  bool masks);

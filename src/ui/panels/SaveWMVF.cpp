@@ -19,8 +19,8 @@
 #include "platform/SafeFile.h"
 #include "script/RunControl.h"
 #include "storage/ContainerFormat.h"
-#include "storage/FileM.h"
 #include "storage/PFile.h"
+#include "ui/panels/ExportFolder.h"
 #include "ui/panels/MovieFrames.h"
 #include "ui/panels/SaveImageF.h"
 
@@ -166,9 +166,7 @@ void TSaveWMVF::OkBtnClick() {
   if (!written || ErrorFlag) Cancelled = true;
   if (Cancelled) ErrorText = "保存を中断しました。";
   if (OpenFolder && !Cancelled) {
-    if (UpdateProgress("フォルダを開いています ", 95)) Cancelled = true;
-    const std::string dot = folder + "/.";
-    if (FileM) FileM->QueueFileLaunch(fs::is_directory(dot, error) ? dot : folder, "");
+    if (OpenExportFolder(folder, "フォルダを開いています ")) Cancelled = true;
   }
   SetProgressTitle("", false);
   Visible = false;

@@ -76,6 +76,21 @@ std::vector<TPanel2Button> SaveTypeButtons(bool recordFile) {
   };
 }
 
+// The settings file dialog, opening in the folder the settings are kept in;
+// a save asks before replacing a file.
+TFileDialogAnswer AskSettingsFile(TFileDialogKind kind, const char* title, const char* extension,
+                                  const std::string& fileName) {
+  TFileDialogRequest request;
+  request.kind = kind;
+  request.title = title;
+  request.filter = kSettingsFilter;
+  request.defaultExtension = extension;
+  request.folder = TTmExePanel2F::SettingsFolder(WindowSettings().SettingsPath(), WindowSettings().DataFolder());
+  request.fileName = fileName;
+  request.confirmOverwrite = kind == TFileDialogKind::Save;
+  return CurrentDesktop().RunFileDialog(request);
+}
+
 }  // namespace
 
 const char* const TTmExePanel2F::kSpacingItems[13] = {"なし", "2",  "5",  "10", "20", "30", "40",
@@ -268,15 +283,8 @@ void TTmExePanel2F::LoadConfigOkClick() {
   CloseRequested = true;
   if (!TmExeDM) return;
   CurrentDesktop().ProcessEvents();
-  const std::string folder = SettingsFolder(WindowSettings().SettingsPath(), WindowSettings().DataFolder());
   if (LoadChoice == TLoadChoice::FromFile) {
-    TFileDialogRequest request;
-    request.kind = TFileDialogKind::Open;
-    request.title = "設定をﾌｧｲﾙから読込む";
-    request.filter = kSettingsFilter;
-    request.defaultExtension = ".tms";
-    request.folder = folder;
-    const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
+    const TFileDialogAnswer answer = AskSettingsFile(TFileDialogKind::Open, "設定をﾌｧｲﾙから読込む", ".tms", "");
     if (answer.accepted && !answer.paths.empty()) TmExeDM->LoadSettingsFile(answer.paths[0], UpdateSizeAndColor);
     return;
   }
@@ -290,15 +298,8 @@ void TTmExePanel2F::SaveConfigOkClick() {
   CurrentDesktop().ProcessEvents();
   std::string file;
   if (!SaveToDefault) {
-    TFileDialogRequest request;
-    request.kind = TFileDialogKind::Save;
-    request.title = "設定をﾌｧｲﾙに保存";
-    request.filter = kSettingsFilter;
-    request.defaultExtension = "tms";
-    request.folder = SettingsFolder(WindowSettings().SettingsPath(), WindowSettings().DataFolder());
-    request.fileName = std::filesystem::path(SettingsTarget).filename().string();
-    request.confirmOverwrite = true;
-    const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
+    const TFileDialogAnswer answer = AskSettingsFile(TFileDialogKind::Save, "設定をﾌｧｲﾙに保存", "tms",
+                                                    std::filesystem::path(SettingsTarget).filename().string());
     if (!answer.accepted || answer.paths.empty()) return;
     file = answer.paths[0];
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "board/EngineHost.h"
 #include "board/ModalQueue.h"
@@ -33,6 +34,12 @@ bool ClipboardHasData() {
 void AddPart(K kind, bool asChild) {
   if (TmExeDM) TmExeDM->AddNewPart(kind, asChild);
 }
+
+// The buttons that ask the engine for a new part of their kind.
+constexpr std::pair<TNewButton, K> kPartButtons[] = {
+    {TNewButton::RecImg, K::ScreenCapture}, {TNewButton::Text, K::Text},     {TNewButton::Sound, K::Sound},
+    {TNewButton::Table, K::Table},          {TNewButton::Rec, K::Record},
+};
 
 }  // namespace
 
@@ -95,12 +102,14 @@ void TTmNewF::Click(TNewButton button) {
     case TNewButton::NewTm: NewTmBitBtnClick(); break;
     case TNewButton::Open: OpenTmBitBtnClick(); break;
     case TNewButton::Paste: AddObjFromCBBtnClick(); break;
-    case TNewButton::RecImg: AddRecImgBtnClick(); break;
-    case TNewButton::Text: AddTextBitBtnClick(); break;
-    case TNewButton::Sound: AddSoundObjBtnClick(); break;
-    case TNewButton::Table: AddTableObjBtnClick(); break;
     case TNewButton::QAPage: AddQAPageBtnClick(); break;
-    case TNewButton::Rec: AddRecObjBtnClick(); break;
+    default:
+      for (const auto& [partButton, kind] : kPartButtons)
+        if (partButton == button) {
+          CloseRequested = true;
+          AddPart(kind, AsChild());
+        }
+      break;
   }
 }
 
@@ -124,31 +133,6 @@ void TTmNewF::AddObjFromCBBtnClick() {
   RunQueuedCommandsFromModal();
   EngineCommandQueue().PostCommand(nullptr, 0, PostedCode(TCommandPoster::NewPanelPaste));
   CloseRequested = true;
-}
-
-void TTmNewF::AddRecImgBtnClick() {
-  CloseRequested = true;
-  AddPart(K::ScreenCapture, AsChild());
-}
-
-void TTmNewF::AddTextBitBtnClick() {
-  CloseRequested = true;
-  AddPart(K::Text, AsChild());
-}
-
-void TTmNewF::AddSoundObjBtnClick() {
-  CloseRequested = true;
-  AddPart(K::Sound, AsChild());
-}
-
-void TTmNewF::AddTableObjBtnClick() {
-  CloseRequested = true;
-  AddPart(K::Table, AsChild());
-}
-
-void TTmNewF::AddRecObjBtnClick() {
-  CloseRequested = true;
-  AddPart(K::Record, AsChild());
 }
 
 void TTmNewF::AddQAPageBtnClick() {

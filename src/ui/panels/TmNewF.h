@@ -56,16 +56,12 @@ class TTmNewF : public TPanel {
   // selection and the clipboard.
   void FormShow();
 
-  // The buttons' handlers; each closes the dialog.
+  // The buttons' handlers; each closes the dialog. The buttons of new parts
+  // (screen, text, sound, table, record) ask the engine for their kind.
   void Click(TNewButton button);
   void NewTmBitBtnClick();
   void OpenTmBitBtnClick();
   void AddObjFromCBBtnClick();
-  void AddRecImgBtnClick();
-  void AddTextBitBtnClick();
-  void AddSoundObjBtnClick();
-  void AddTableObjBtnClick();
-  void AddRecObjBtnClick();
   void AddQAPageBtnClick();
   void CloseBtnClick();
   // A drag of a large button ended, inside the dialog's client area or not:

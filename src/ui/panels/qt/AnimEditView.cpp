@@ -185,34 +185,30 @@ TAnimEditView::TAnimEditView(TAnimEditF& form, QWidget* owner)
   button("閉じる", [this] { close(); });
   layout->addLayout(buttons);
 
-  auto check = [this](QCheckBox* box, bool TAnimEditF::*field, TAnimControl control) {
-    connect(box, &QCheckBox::toggled, this, [this, field, control](bool on) {
+  // A box or list the user changes writes its field, then the form answers.
+  auto bind = [this]<typename TBox, typename TSender, typename TValue>(
+                  TBox* box, void (TSender::*signal)(TValue), TValue TAnimEditF::*field, TAnimControl control) {
+    connect(box, signal, this, [this, field, control](TValue value) {
       if (syncing_) return;
-      form_.*field = on;
+      form_.*field = value;
       Changed(control);
     });
   };
-  check(startAnim_, &TAnimEditF::StartAnimChecked, C::StartAnim);
-  check(autoAnim_, &TAnimEditF::AutoAnimChecked, C::AutoAnim);
-  check(autoZero_, &TAnimEditF::AutoZeroPageChecked, C::AutoZeroPage);
-  check(intPage_, &TAnimEditF::IntPageChecked, C::IntPage);
-  check(nextAtCursor_, &TAnimEditF::NextPageAtCursorChecked, C::NextPageAtCursor);
-  check(effectAtPage_, &TAnimEditF::EffectAtPageChecked, C::EffectAtPage);
-  check(runStatus_, &TAnimEditF::RunStatusChecked, C::RunStatus);
-  auto list = [this](QComboBox* box, int TAnimEditF::*field, TAnimControl control) {
-    connect(box, qOverload<int>(&QComboBox::activated), this, [this, field, control](int index) {
-      if (syncing_) return;
-      form_.*field = index;
-      Changed(control);
-    });
-  };
-  list(loopCount_, &TAnimEditF::LoopCountIndex, C::LoopCount);
-  list(mouseDrag_, &TAnimEditF::MouseDragIndex, C::MouseDrag);
-  list(animType_, &TAnimEditF::AnimTypeIndex, C::AnimType);
-  list(parentAnimType_, &TAnimEditF::ParentAnimTypeIndex, C::ParentAnimType);
-  list(jumpPage_, &TAnimEditF::JumpPageIndex, C::JumpPage);
-  list(animEffect_, &TAnimEditF::EffectClassIndex, C::AnimEffect);
-  list(animParam_, &TAnimEditF::ParamIndex, C::AnimParam);
+  const auto activated = qOverload<int>(&QComboBox::activated);
+  bind(startAnim_, &QCheckBox::toggled, &TAnimEditF::StartAnimChecked, C::StartAnim);
+  bind(autoAnim_, &QCheckBox::toggled, &TAnimEditF::AutoAnimChecked, C::AutoAnim);
+  bind(autoZero_, &QCheckBox::toggled, &TAnimEditF::AutoZeroPageChecked, C::AutoZeroPage);
+  bind(intPage_, &QCheckBox::toggled, &TAnimEditF::IntPageChecked, C::IntPage);
+  bind(nextAtCursor_, &QCheckBox::toggled, &TAnimEditF::NextPageAtCursorChecked, C::NextPageAtCursor);
+  bind(effectAtPage_, &QCheckBox::toggled, &TAnimEditF::EffectAtPageChecked, C::EffectAtPage);
+  bind(runStatus_, &QCheckBox::toggled, &TAnimEditF::RunStatusChecked, C::RunStatus);
+  bind(loopCount_, activated, &TAnimEditF::LoopCountIndex, C::LoopCount);
+  bind(mouseDrag_, activated, &TAnimEditF::MouseDragIndex, C::MouseDrag);
+  bind(animType_, activated, &TAnimEditF::AnimTypeIndex, C::AnimType);
+  bind(parentAnimType_, activated, &TAnimEditF::ParentAnimTypeIndex, C::ParentAnimType);
+  bind(jumpPage_, activated, &TAnimEditF::JumpPageIndex, C::JumpPage);
+  bind(animEffect_, activated, &TAnimEditF::EffectClassIndex, C::AnimEffect);
+  bind(animParam_, activated, &TAnimEditF::ParamIndex, C::AnimParam);
   connect(loopCount_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
     if (syncing_ || loopCount_->lineEdit()->text() == Text(form_.LoopCountText)) return;
     form_.LoopCountIndex = -1;

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/Img.h"
 #include "platform/Desktop.h"
@@ -64,26 +65,18 @@ TButtonLayoutView::TButtonLayoutView(TTmBtnConfigF& dialog, QWidget* owner)
     if (row != dialog_.SelectedCode) dialog_.BtnListBoxClick(row);
     Refresh();
   });
-  connect(add_, &QPushButton::clicked, this, [this] {
-    dialog_.AddBtnClick();
-    Refresh();
-  });
-  connect(del_, &QPushButton::clicked, this, [this] {
-    dialog_.DelBtnClick();
-    Refresh();
-  });
-  connect(up_, &QPushButton::clicked, this, [this] {
-    dialog_.MoveUpBtnClick();
-    Refresh();
-  });
-  connect(down_, &QPushButton::clicked, this, [this] {
-    dialog_.MoveDownBtnClick();
-    Refresh();
-  });
-  connect(standard, &QPushButton::clicked, this, [this] {
-    dialog_.Button1Click();
-    Refresh();
-  });
+  // The middle buttons run their handler, then the lists show what it left.
+  const std::pair<QPushButton*, void (*)(TTmBtnConfigF&)> handlers[] = {
+      {add_, [](TTmBtnConfigF& dialog) { dialog.AddBtnClick(); }},
+      {del_, [](TTmBtnConfigF& dialog) { dialog.DelBtnClick(); }},
+      {up_, [](TTmBtnConfigF& dialog) { dialog.MoveUpBtnClick(); }},
+      {down_, [](TTmBtnConfigF& dialog) { dialog.MoveDownBtnClick(); }},
+      {standard, [](TTmBtnConfigF& dialog) { dialog.Button1Click(); }}};
+  for (const auto& [button, handler] : handlers)
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+      handler(dialog_);
+      Refresh();
+    });
   connect(ok, &QPushButton::clicked, this, [this] {
     dialog_.OKBtnClick();
     done(kModalOk);

@@ -19,12 +19,14 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/QtPictures.h"
 #include "ui/panels/PrinterF.h"
 #include "ui/panels/qt/DialogButtonRow.h"
+#include "ui/panels/qt/GroupBox.h"
 
 namespace {
 
@@ -70,24 +72,15 @@ TPrinterView::TPrinterView(TPrinterF& form, QWidget* owner)
   numbersRow->addWidget(textSize_);
   left->addLayout(numbersRow);
 
-  auto* sizeBox = new QGroupBox(this);
-  auto* sizeLayout = new QVBoxLayout(sizeBox);
   sizeModes_ = new QButtonGroup(this);
-  for (int i = 0; i < 4; ++i) {
-    auto* button = new QRadioButton(QString::fromUtf8(kSizeModes[i]), sizeBox);
-    sizeModes_->addButton(button, i);
-    sizeLayout->addWidget(button);
-  }
-  left->addWidget(sizeBox);
+  std::vector<QWidget*> sizeButtons;
+  for (int i = 0; i < 4; ++i) sizeButtons.push_back(AddRadioButton(*sizeModes_, this, kSizeModes[i], i));
+  AddGroupBox(*left, this, "", sizeButtons, true);
 
   auto* pageBox = new QGroupBox(this);
   auto* pageLayout = new QGridLayout(pageBox);
   pages_ = new QButtonGroup(this);
-  for (int i = 0; i < 3; ++i) {
-    auto* button = new QRadioButton(QString::fromUtf8(kPages[i]), pageBox);
-    pages_->addButton(button, i);
-    pageLayout->addWidget(button, i, 0, 1, 3);
-  }
+  for (int i = 0; i < 3; ++i) pageLayout->addWidget(AddRadioButton(*pages_, pageBox, kPages[i], i), i, 0, 1, 3);
   start_ = new QComboBox(pageBox);
   end_ = new QComboBox(pageBox);
   pageLayout->addWidget(start_, 3, 0);

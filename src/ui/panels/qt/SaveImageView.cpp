@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
@@ -21,6 +22,7 @@
 #include "ui/panels/qt/SaveAVIView.h"
 #include "ui/panels/qt/SaveClipView.h"
 #include "ui/panels/qt/DialogButtonRow.h"
+#include "ui/panels/qt/GroupBox.h"
 
 namespace {
 
@@ -41,6 +43,16 @@ const struct {
 } kMovieKinds[] = {{TMovieExportKind::Movie, "動画ﾌｧｲﾙ(*.wmv)"},
                    {TMovieExportKind::AnimatedGif, "ｱﾆﾒｰｼｮﾝGIFﾌｧｲﾙ (*.gif)　[最大999ﾌﾚｰﾑ]"},
                    {TMovieExportKind::Record, "記録ﾌｧｲﾙ (*.tmr) [専用ﾌﾟﾚｰﾔｰで再生]"}};
+
+// The box of radio buttons choosing the file kind, one per item.
+template <typename TKinds>
+QButtonGroup* AddKindBox(QVBoxLayout& layout, QDialog* dialog, const TKinds& kinds) {
+  auto* group = new QButtonGroup(dialog);
+  std::vector<QWidget*> buttons;
+  for (const auto& kind : kinds) buttons.push_back(AddRadioButton(*group, dialog, kind.Caption, static_cast<int>(kind.Kind)));
+  AddGroupBox(layout, dialog, "保存ﾌｧｲﾙ形式", buttons, true);
+  return group;
+}
 
 }  // namespace
 
@@ -106,56 +118,24 @@ void TSaveImageView::ShowEnabling() {
 }
 
 void TSaveImageView::BuildImagePanel(QVBoxLayout& layout) {
-  auto* kindBox = new QGroupBox(QString::fromUtf8("保存ﾌｧｲﾙ形式"), this);
-  auto* kindLayout = new QVBoxLayout(kindBox);
-  kinds_ = new QButtonGroup(this);
-  for (const auto& kind : kKinds) {
-    auto* button = new QRadioButton(QString::fromUtf8(kind.Caption), kindBox);
-    kinds_->addButton(button, static_cast<int>(kind.Kind));
-    kindLayout->addWidget(button);
-  }
-  layout.addWidget(kindBox);
+  kinds_ = AddKindBox(layout, this, kKinds);
+  AddSizeBox(layout, "画像サイズ (GIF,Bmp,JPG,PNG)", "横 X 縦");
 
-  auto* sizeBox = new QGroupBox(QString::fromUtf8("画像サイズ (GIF,Bmp,JPG,PNG)"), this);
-  auto* sizeLayout = new QHBoxLayout(sizeBox);
-  width_ = new QLineEdit(sizeBox);
-  height_ = new QLineEdit(sizeBox);
-  sizes_ = new QComboBox(sizeBox);
-  sizeLayout->addWidget(new QLabel(QString::fromUtf8("横 X 縦"), sizeBox));
-  sizeLayout->addWidget(width_);
-  sizeLayout->addWidget(new QLabel(QString::fromUtf8("X"), sizeBox));
-  sizeLayout->addWidget(height_);
-  sizeLayout->addWidget(sizes_);
-  layout.addWidget(sizeBox);
+  gifTransparent_ = new QCheckBox(QString::fromUtf8("GIFﾌｧｲﾙ透明有効"), this);
+  pngTransparent_ = new QCheckBox(QString::fromUtf8("PNGﾌｧｲﾙ透明有効"), this);
+  AddGroupBox(layout, this, "透明有効 (GIF,PNG)", {gifTransparent_, pngTransparent_});
 
-  auto* clearBox = new QGroupBox(QString::fromUtf8("透明有効 (GIF,PNG)"), this);
-  auto* clearLayout = new QHBoxLayout(clearBox);
-  gifTransparent_ = new QCheckBox(QString::fromUtf8("GIFﾌｧｲﾙ透明有効"), clearBox);
-  pngTransparent_ = new QCheckBox(QString::fromUtf8("PNGﾌｧｲﾙ透明有効"), clearBox);
-  clearLayout->addWidget(gifTransparent_);
-  clearLayout->addWidget(pngTransparent_);
-  layout.addWidget(clearBox);
+  allPages_ = new QCheckBox(QString::fromUtf8("全ﾍﾟｰｼﾞを連番を付けて保存 (xxx_000)"), this);
+  mask_ = new QCheckBox(QString::fromUtf8("画像とマスク画像を保存 (xxx_M)"), this);
+  AddGroupBox(layout, this, "複数ﾍﾟｰｼﾞとﾏｽｸ画像  (Bmp,JPG,PNG)", {allPages_, mask_}, true);
 
-  auto* pageBox = new QGroupBox(QString::fromUtf8("複数ﾍﾟｰｼﾞとﾏｽｸ画像  (Bmp,JPG,PNG)"), this);
-  auto* pageLayout = new QVBoxLayout(pageBox);
-  allPages_ = new QCheckBox(QString::fromUtf8("全ﾍﾟｰｼﾞを連番を付けて保存 (xxx_000)"), pageBox);
-  mask_ = new QCheckBox(QString::fromUtf8("画像とマスク画像を保存 (xxx_M)"), pageBox);
-  pageLayout->addWidget(allPages_);
-  pageLayout->addWidget(mask_);
-  layout.addWidget(pageBox);
-
-  auto* compBox = new QGroupBox(QString::fromUtf8("JPEGﾃﾞｰﾀ圧縮  (JPEG)"), this);
-  auto* compLayout = new QHBoxLayout(compBox);
-  compHigh_ = new QLabel(QString::fromUtf8("高品質"), compBox);
-  compLow_ = new QLabel(QString::fromUtf8("高圧縮"), compBox);
-  comp_ = new QSlider(Qt::Horizontal, compBox);
+  compHigh_ = new QLabel(QString::fromUtf8("高品質"), this);
+  compLow_ = new QLabel(QString::fromUtf8("高圧縮"), this);
+  comp_ = new QSlider(Qt::Horizontal, this);
   comp_->setRange(0, 10);
   comp_->setPageStep(1);
   comp_->setTickPosition(QSlider::TicksBelow);
-  compLayout->addWidget(compHigh_);
-  compLayout->addWidget(comp_);
-  compLayout->addWidget(compLow_);
-  layout.addWidget(compBox);
+  AddGroupBox(layout, this, "JPEGﾃﾞｰﾀ圧縮  (JPEG)", {compHigh_, comp_, compLow_});
 
   hideMedia_ = new QCheckBox(QString::fromUtf8("記録部品やｻｳﾝﾄﾞ,MIDI部品は表示しない"), this);
   openAfter_ = new QCheckBox(QString::fromUtf8("保存後にフォルダを開く"), this);
@@ -163,16 +143,27 @@ void TSaveImageView::BuildImagePanel(QVBoxLayout& layout) {
   layout.addWidget(openAfter_);
 }
 
+void TSaveImageView::AddSizeBox(QVBoxLayout& layout, const char* title, const char* label) {
+  width_ = new QLineEdit(this);
+  height_ = new QLineEdit(this);
+  sizes_ = new QComboBox(this);
+  std::vector<QWidget*> widgets{width_, new QLabel(QString::fromUtf8("X"), this), height_, sizes_};
+  if (label) widgets.insert(widgets.begin(), new QLabel(QString::fromUtf8(label), this));
+  AddGroupBox(layout, this, title, widgets);
+}
+
+void TSaveImageView::ShowSizeItems(int index) {
+  const QSignalBlocker block(sizes_);
+  sizes_->clear();
+  for (const std::string& item : form_.SizeItems) sizes_->addItem(Text(item));
+  sizes_->setCurrentIndex(index);
+}
+
 void TSaveImageView::ShowImageFields() {
   if (QAbstractButton* button = kinds_->button(static_cast<int>(form_.ImageKind))) button->setChecked(true);
   width_->setText(Text(form_.SaveSizeW));
   height_->setText(Text(form_.SaveSizeH));
-  {
-    const QSignalBlocker block(sizes_);
-    sizes_->clear();
-    for (const std::string& item : form_.SizeItems) sizes_->addItem(Text(item));
-    sizes_->setCurrentIndex(form_.SizeIndex);
-  }
+  ShowSizeItems(form_.SizeIndex);
   gifTransparent_->setChecked(form_.GifTransparent);
   pngTransparent_->setChecked(form_.PngTransparent);
   allPages_->setChecked(form_.AllPages);
@@ -210,32 +201,13 @@ void TSaveImageView::ShowImageEnabling() {
 }
 
 void TSaveImageView::BuildMoviePanel(QVBoxLayout& layout) {
-  auto* kindBox = new QGroupBox(QString::fromUtf8("保存ﾌｧｲﾙ形式"), this);
-  auto* kindLayout = new QVBoxLayout(kindBox);
-  kinds_ = new QButtonGroup(this);
-  for (const auto& kind : kMovieKinds) {
-    auto* button = new QRadioButton(QString::fromUtf8(kind.Caption), kindBox);
-    if (kind.Kind == TMovieExportKind::Movie) {
-      // The board settings choose the movie writer.
-      const char* ext = MoviesAsWmv() ? "wmv" : "avi";
-      button->setText(QString::fromUtf8("動画ﾌｧｲﾙ(*.%1)").arg(ext));
-      button->setToolTip(QString::fromUtf8("動画ﾌｧｲﾙ (*.%1)\n動画ファイルとして保存します。").arg(ext));
-    }
-    kinds_->addButton(button, static_cast<int>(kind.Kind));
-    kindLayout->addWidget(button);
-  }
-  layout.addWidget(kindBox);
-
-  auto* sizeBox = new QGroupBox(QString::fromUtf8("画像サイズ"), this);
-  auto* sizeLayout = new QHBoxLayout(sizeBox);
-  width_ = new QLineEdit(sizeBox);
-  height_ = new QLineEdit(sizeBox);
-  sizes_ = new QComboBox(sizeBox);
-  sizeLayout->addWidget(width_);
-  sizeLayout->addWidget(new QLabel(QString::fromUtf8("X"), sizeBox));
-  sizeLayout->addWidget(height_);
-  sizeLayout->addWidget(sizes_);
-  layout.addWidget(sizeBox);
+  kinds_ = AddKindBox(layout, this, kMovieKinds);
+  // The board settings choose the movie writer.
+  QAbstractButton* movie = kinds_->button(static_cast<int>(TMovieExportKind::Movie));
+  const char* ext = MoviesAsWmv() ? "wmv" : "avi";
+  movie->setText(QString::fromUtf8("動画ﾌｧｲﾙ(*.%1)").arg(ext));
+  movie->setToolTip(QString::fromUtf8("動画ﾌｧｲﾙ (*.%1)\n動画ファイルとして保存します。").arg(ext));
+  AddSizeBox(layout, "画像サイズ", nullptr);
 
   auto* rangeBox = new QGroupBox(QString::fromUtf8("ページ範囲"), this);
   auto* rangeLayout = new QGridLayout(rangeBox);
@@ -244,11 +216,8 @@ void TSaveImageView::BuildMoviePanel(QVBoxLayout& layout) {
                                                             {TExportPageRange::Shown, "表示中の１ページが対象"},
                                                             {TExportPageRange::Range, "ページ範囲を指定"}};
   int row = 0;
-  for (const auto& [value, caption] : ranges) {
-    auto* button = new QRadioButton(QString::fromUtf8(caption), rangeBox);
-    range_->addButton(button, static_cast<int>(value));
-    rangeLayout->addWidget(button, row++, 0, 1, 3);
-  }
+  for (const auto& [value, caption] : ranges)
+    rangeLayout->addWidget(AddRadioButton(*range_, rangeBox, caption, static_cast<int>(value)), row++, 0, 1, 3);
   startPage_ = new QLineEdit(rangeBox);
   endPage_ = new QLineEdit(rangeBox);
   rangeLayout->addWidget(startPage_, row, 0);
@@ -281,12 +250,7 @@ void TSaveImageView::ShowMovieFields() {
   if (QAbstractButton* button = range_->button(static_cast<int>(form_.PageRange))) button->setChecked(true);
   width_->setText(Text(form_.SaveSizeW2));
   height_->setText(Text(form_.SaveSizeH2));
-  {
-    const QSignalBlocker block(sizes_);
-    sizes_->clear();
-    for (const std::string& item : form_.SizeItems) sizes_->addItem(Text(item));
-    sizes_->setCurrentIndex(form_.SizeIndex2);
-  }
+  ShowSizeItems(form_.SizeIndex2);
   startPage_->setText(Text(form_.StartPageNo));
   endPage_->setText(Text(form_.EndPageNo));
   gifTransparent_->setChecked(form_.GifTransparent2);

@@ -27,6 +27,10 @@ class TSaveImageView : public QDialog {
   // The panel the dialog shows: the image panel, or the movie panel.
   void BuildImagePanel(QVBoxLayout& layout);
   void BuildMoviePanel(QVBoxLayout& layout);
+  // The width and height boxes and the size list, after an optional label.
+  void AddSizeBox(QVBoxLayout& layout, const char* title, const char* label);
+  // The size list's items, the given one chosen, without running its handler.
+  void ShowSizeItems(int index);
   void ShowFields();
   void TakeFields();
   void ShowEnabling();

@@ -12,14 +12,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/MainForRun.h"
-#include "app/qt/KeyCodes.h"
-#include "app/KeyRouting.h"
 #include "core/Clock.h"
 #include "platform/FontAliases.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/WindowFrame.h"
 #include "ui/panels/ButtonCatalogue.h"
+#include "ui/panels/qt/DialogKeys.h"
 
 namespace {
 
@@ -128,14 +126,9 @@ void TTmDialogView::reject() {
 }
 
 void TTmDialogView::keyPressEvent(QKeyEvent* event) {
-  int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
-  if (key != 0 && MainForRunF && event->key() != Qt::Key_Escape) {
-    MainForRunF->Keys().ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
-    if (key == 0) {
-      event->accept();
-      CloseIfAsked();
-      return;
-    }
+  if (event->key() != Qt::Key_Escape && ForwardKeyToBoard(event)) {
+    CloseIfAsked();
+    return;
   }
   QDialog::keyPressEvent(event);
 }

@@ -3,20 +3,17 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/MainForRun.h"
-#include "app/qt/KeyCodes.h"
-#include "app/KeyRouting.h"
 #include "core/Clock.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/FormPlacement.h"
 #include "platform/qt/PopupMouseCheckTimer.h"
 #include "platform/qt/WindowFrame.h"
 #include "ui/panels/TmExePanel3F.h"
+#include "ui/panels/qt/DialogKeys.h"
 
 namespace {
 
@@ -126,15 +123,6 @@ void TTmExePanel3FView::hideEvent(QHideEvent* event) {
 }
 
 void TTmExePanel3FView::keyPressEvent(QKeyEvent* event) {
-  int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
-  if (key != 0 && MainForRunF) {
-    MainForRunF->Keys().ForwardDialogKeyDown(key, true,
-                                      ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
-    // The board took the key.
-    if (key == 0) {
-      event->accept();
-      return;
-    }
-  }
+  if (ForwardKeyToBoard(event)) return;
   QDialog::keyPressEvent(event);
 }
