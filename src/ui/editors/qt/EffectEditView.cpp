@@ -21,6 +21,7 @@
 #include "model/Obj.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/QtPictures.h"
 #include "ui/editors/qt/ColourBox.h"
 
 namespace {
@@ -279,11 +280,7 @@ void TEffectEditView::UpdatePreview() {
   if (!previewTimer_.isActive()) updating_->setVisible(false);
   // An empty part keeps the last picture.
   if (!image) return;
-  QImage picture(image->Width, image->Height, QImage::Format_ARGB32);
-  for (int y = 0; y < image->Height; ++y)
-    std::copy_n(image->Pixels + static_cast<std::size_t>(y) * image->Width, image->Width,
-                reinterpret_cast<std::uint32_t*>(picture.scanLine(y)));
-  preview_->setPixmap(QPixmap::fromImage(picture));
+  preview_->setPixmap(QPixmap::fromImage(QImageOfPicture(*image)));
   preview_->resize(std::max(1, static_cast<int>(image->Width * form_.PreviewScale)),
                    std::max(1, static_cast<int>(image->Height * form_.PreviewScale)));
 }

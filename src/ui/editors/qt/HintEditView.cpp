@@ -28,6 +28,7 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "platform/qt/FormPlacement.h"
+#include "platform/qt/QtPictures.h"
 #include "platform/qt/WindowFrame.h"
 #include "script/CommandPosters.h"
 #include "script/PrintF.h"
@@ -446,9 +447,7 @@ void THintEditView::DrawIcon() {
   }
   image.Fill(0xFFFFFFFFu);
   part->DrawIcon(image, false);
-  const QImage picture(reinterpret_cast<const uchar*>(image.Pixels), image.Width, image.Height,
-                       static_cast<qsizetype>(image.Width) * 4, QImage::Format_ARGB32);
-  icon_->setPixmap(QPixmap::fromImage(picture.copy()));
+  icon_->setPixmap(QPixmap::fromImage(QImageOfPicture(image)));
 }
 
 void THintEditView::ApplyFontSize() {

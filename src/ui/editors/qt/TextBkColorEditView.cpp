@@ -13,6 +13,7 @@
 #include "core/Img.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/QtPictures.h"
 #include "ui/editors/qt/ColourBox.h"
 
 namespace {
@@ -252,11 +253,7 @@ void TTextBkColorEditView::UpdatePreview() {
   const std::unique_ptr<TImg> image = form_.DrawPreview();
   // An empty part keeps the last picture.
   if (!image) return;
-  QImage picture(image->Width, image->Height, QImage::Format_ARGB32);
-  for (int y = 0; y < image->Height; ++y)
-    std::copy_n(image->Pixels + static_cast<std::size_t>(y) * image->Width, image->Width,
-                reinterpret_cast<std::uint32_t*>(picture.scanLine(y)));
-  preview_->setPixmap(QPixmap::fromImage(picture));
+  preview_->setPixmap(QPixmap::fromImage(QImageOfPicture(*image)));
 }
 
 void RegisterTextBkColorEditView() { RegisterPanelView<TTextBkColorEditF, TTextBkColorEditView>(); }
