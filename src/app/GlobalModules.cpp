@@ -34,6 +34,17 @@
 #include "ui/panels/NewPartMakers.h"
 #include "ui/panels/PageSelect.h"
 
+namespace {
+
+// Makes a module and notes its name in the order of creation.
+template <class T>
+void CreateModule(std::unique_ptr<T>& module, std::vector<std::string>& order, const char* name) {
+  module = std::make_unique<T>();
+  order.push_back(name);
+}
+
+}  // namespace
+
 TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine)
     // The kinds and hosts are known before the main form may open a board.
     : Hosts(std::make_unique<TProgramHosts>()) {
@@ -45,29 +56,19 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   SetColourSamples(&MainForRun->Dialogs().ColourSamples());
   TColorEditDialogF::MinVisibleAlpha = static_cast<int>(MainForRun->SeeThrough().Picture().FloorPixel >> 24);
   MainForRunHost = std::make_unique<TMainForRunEngineHost>(*MainForRun);
-  SimMain = std::make_unique<TSimMainF>();
-  CreationOrder.push_back("TSimMainF");
-  FileMod = std::make_unique<TFileM>();
-  CreationOrder.push_back("TFileM");
-  Prog = std::make_unique<TProgF>();
-  CreationOrder.push_back("TProgF");
-  Media = std::make_unique<TMediaModules>();
-  CreationOrder.push_back("TWaveM");
-  Print = std::make_unique<TPrintF>();
-  CreationOrder.push_back("TPrintF");
-  Exec = std::make_unique<TExecDM>();
-  CreationOrder.push_back("TExecDM");
+  CreateModule(SimMain, CreationOrder, "TSimMainF");
+  CreateModule(FileMod, CreationOrder, "TFileM");
+  CreateModule(Prog, CreationOrder, "TProgF");
+  CreateModule(Media, CreationOrder, "TWaveM");
+  CreateModule(Print, CreationOrder, "TPrintF");
+  CreateModule(Exec, CreationOrder, "TExecDM");
   ProgressF();
   CreationOrder.push_back("TProgressF");
-  TmExe = std::make_unique<TTmExeDM>();
-  CreationOrder.push_back("TTmExeDM");
+  CreateModule(TmExe, CreationOrder, "TTmExeDM");
   MainForRun->AttachEngine(TmExe.get());
-  Cursors = std::make_unique<TCursorDM>();
-  CreationOrder.push_back("TCursorDM");
-  CommToBLink = std::make_unique<TCommToBLinkF>();
-  CreationOrder.push_back("TCommToBLinkF");
-  RecSoundForRec = std::make_unique<TRecSoundForRecF>();
-  CreationOrder.push_back("TRecSoundForRecF");
+  CreateModule(Cursors, CreationOrder, "TCursorDM");
+  CreateModule(CommToBLink, CreationOrder, "TCommToBLinkF");
+  CreateModule(RecSoundForRec, CreationOrder, "TRecSoundForRecF");
   JournalHostImpl = std::make_unique<TJournalBoardHost>(*TmExe);
   SetJournalHost(JournalHostImpl.get());
   RecordTakes = std::make_unique<TRecordTakeHost>(*MainForRun);

@@ -16,6 +16,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "script/RunControl.h"
+#include "script/Values.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ struct TCandidate {
   std::string Text;
   std::size_t Resume = 0;
 };
-
-std::string Trim(const std::string& text) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && static_cast<unsigned char>(text[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(text[b - 1]) <= ' ') --b;
-  return text.substr(a, b - a);
-}
 
 std::string LowerExtension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
@@ -112,12 +106,12 @@ void TProgramArguments::ParseCommandLine(const std::string& commandLine) {
     if (w[i] == '"') {
       std::size_t close = w.find('"', i + 1);
       if (close == std::string::npos) close = w.size();
-      candidates.push_back({Trim(w.substr(i + 1, close - i - 1)), close});
+      candidates.push_back({std::string(TrimText(w.substr(i + 1, close - i - 1))), close});
       tokenEnd = close;
     } else if (w[i] == '*') {
       std::size_t blank = w.find(' ', i);
       if (blank == std::string::npos) blank = w.size();
-      candidates.push_back({Trim(w.substr(i, blank - i)), blank});
+      candidates.push_back({std::string(TrimText(w.substr(i, blank - i))), blank});
       tokenEnd = blank;
     } else if (w[i] == '?' && (i + 1 == w.size() || w[i + 1] == ' ')) {
       // "?" on its own asks for the file-list board.
@@ -135,7 +129,7 @@ void TProgramArguments::ParseCommandLine(const std::string& commandLine) {
       for (; j < w.size(); ++j) {
         if (w[j] == '"') break;
         if (w[j] == ' ') {
-          const std::string text = Trim(w.substr(i, j - i));
+          const std::string text(TrimText(w.substr(i, j - i)));
           if (!text.empty() && IsExistingFile(MakeAbsolute(text, base))) {
             if (!Listed(candidates, text)) candidates.push_back({text, j});
             break;
@@ -144,7 +138,7 @@ void TProgramArguments::ParseCommandLine(const std::string& commandLine) {
       }
       tokenEnd = j;
       if (j >= w.size() || w[j] == '"') {
-        const std::string text = Trim(w.substr(i, j - i));
+        const std::string text(TrimText(w.substr(i, j - i)));
         if (!text.empty() && !Listed(candidates, text)) candidates.push_back({text, j});
       }
     }

@@ -8,19 +8,14 @@
 #include "model/Obj.h"
 #include "model/TypeData.h"
 #include "parts/ImageAnimation.h"
+#include "script/Values.h"
 #include "storage/UnusableFile.h"
 
 namespace {
 
-std::string Trim(const std::string& text) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && static_cast<unsigned char>(text[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(text[b - 1]) <= ' ') --b;
-  return text.substr(a, b - a);
-}
-
 std::unique_ptr<TObj> NewPicturePart(const std::string& path) {
-  auto part = std::make_unique<TObj>(nullptr, Trim(std::filesystem::path(path).stem().string()), kKindImage, -1);
+  const std::string name(TrimText(std::filesystem::path(path).stem().string()));
+  auto part = std::make_unique<TObj>(nullptr, name, kKindImage, -1);
   part->DefaultPageTime = 1000;
   return part;
 }

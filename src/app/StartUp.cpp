@@ -49,6 +49,7 @@
 #include "platform/Settings.h"
 #include "platform/ShortcutFile.h"
 #include "platform/UserFolders.h"
+#include "script/Values.h"
 #include "storage/ContainerFormat.h"
 #include "storage/ExeLayout.h"
 #include "storage/PFile.h"
@@ -80,13 +81,6 @@ bool IsOneOf(const std::string& ext, std::initializer_list<const char*> list) {
   for (const char* e : list)
     if (ext == e) return true;
   return false;
-}
-
-std::string Trim(const std::string& text) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && static_cast<unsigned char>(text[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(text[b - 1]) <= ' ') --b;
-  return text.substr(a, b - a);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -359,7 +353,7 @@ void TStartUp::StartTimerTimer() {
 
   const bool documentOpened = Main.BoardRoot() != nullptr;
   if (!Main.BoardRoot()) {
-    const std::string name = Trim(std::filesystem::path(path).stem().string());
+    const std::string name(TrimText(std::filesystem::path(path).stem().string()));
     const std::string rootName =
         (ext != ".tms" && !name.empty() && name[0] != '*') ? name : Main.Engine()->NamePrefix;
     Main.SetBoardRoot(std::make_unique<TObj>(nullptr, rootName, 1, -1));

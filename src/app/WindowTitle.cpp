@@ -14,6 +14,7 @@
 #include "model/Obj.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
+#include "script/Values.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ std::string WithoutExtension(const std::string& name, const char* ext) {
   const std::size_t n = std::char_traits<char>::length(ext);
   if (name.size() >= n && strcasecmp(name.c_str() + name.size() - n, ext) == 0) return name.substr(0, name.size() - n);
   return name;
-}
-
-std::string Trim(const std::string& text) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && static_cast<unsigned char>(text[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(text[b - 1]) <= ' ') --b;
-  return text.substr(a, b - a);
 }
 
 // A page position to one decimal, in its shortest form ("2.5", "3").
@@ -71,7 +65,7 @@ void TWindowTitle::UpdateCaption() {
   if (subject->Pages.empty()) return;
 
   std::string name = WithoutExtension(WithoutExtension(FileNameOf(document), ".jpeg"), ".exe");
-  name = Trim(name);
+  name = std::string(TrimText(name));
   if (name.empty()) name = "新規作成";
   if (!editLink.empty()) name = editLink;
   const std::string title = name + " - " + "タルモラ";

@@ -7,13 +7,9 @@
 #include "ui/editors/qt/HintEditView.h"
 #include "ui/panels/qt/AnimEditView.h"
 
-TLateMessageWindow::TLateMessageWindow(TPrintF& print, TMainForRunF& main) : Print(print), Main(main) {
-  Print.View = this;
-}
+TLateMessageWindow::TLateMessageWindow(TPrintF& print, TMainForRunF& main) : Print(print), Main(main) {}
 
-TLateMessageWindow::~TLateMessageWindow() {
-  if (Print.View == this) Print.View = nullptr;
-}
+TLateMessageWindow::~TLateMessageWindow() = default;
 
 TMessageWindowView& TLateMessageWindow::Build() {
   if (!View) View = std::make_unique<TMessageWindowView>(Print, Main);
@@ -29,13 +25,9 @@ void TLateMessageWindow::Changed() {
   if (Print.TimerEnabled) Build();
 }
 
-TLateHintEditWindow::TLateHintEditWindow(THintEditF& form, QWidget* owner) : Form(form), Owner(owner) {
-  Form.Window = this;
-}
+TLateHintEditWindow::TLateHintEditWindow(THintEditF& form, QWidget* owner) : Form(form), Owner(owner) {}
 
-TLateHintEditWindow::~TLateHintEditWindow() {
-  if (Form.Window == this) Form.Window = nullptr;
-}
+TLateHintEditWindow::~TLateHintEditWindow() = default;
 
 THintEditView& TLateHintEditWindow::Build() {
   if (!View) View = std::make_unique<THintEditView>(Form, Owner);
@@ -46,13 +38,9 @@ void TLateHintEditWindow::ShowWindow(bool nearCursor) { Build().ShowWindow(nearC
 
 void TLateHintEditWindow::PopupReferenceMenu() { Build().PopupReferenceMenu(); }
 
-TLateFindObjWindow::TLateFindObjWindow(TFindObjF& form, QWidget* owner) : Form(form), Owner(owner) {
-  Form.Window = this;
-}
+TLateFindObjWindow::TLateFindObjWindow(TFindObjF& form, QWidget* owner) : Form(form), Owner(owner) {}
 
-TLateFindObjWindow::~TLateFindObjWindow() {
-  if (Form.Window == this) Form.Window = nullptr;
-}
+TLateFindObjWindow::~TLateFindObjWindow() = default;
 
 void TLateFindObjWindow::ShowWindow() {
   if (!View) {

@@ -20,14 +20,30 @@ class TMessageWindowView;
 // window and answers as a hidden window would; once built, the window puts
 // itself in the stand-in's place and the stand-in only keeps it alive.
 
+// The form's window pointer names the stand-in while the stand-in lives,
+// unless a built window has taken the place.
+template <class TWindow>
+class TStandInPlace {
+ public:
+  TStandInPlace(TWindow*& place, TWindow* standIn) : place_(place), standIn_(standIn) { place_ = standIn; }
+  ~TStandInPlace() {
+    if (place_ == standIn_) place_ = nullptr;
+  }
+  TStandInPlace(const TStandInPlace&) = delete;
+  TStandInPlace& operator=(const TStandInPlace&) = delete;
+
+ private:
+  TWindow*& place_;
+  TWindow* standIn_;
+};
+
 // The message window: built when it shows or when its form wants the timer
 // that moves queued lines in (a line is queued while it is hidden).
 class TLateMessageWindow final : public TPrintFView {
  public:
   TLateMessageWindow(TPrintF& print, TMainForRunF& main);
+  // Out of line: the view is known there.
   ~TLateMessageWindow() override;
-  TLateMessageWindow(const TLateMessageWindow&) = delete;
-  TLateMessageWindow& operator=(const TLateMessageWindow&) = delete;
 
   // Not built yet: the window is hidden; once built, it answers itself.
   bool IsVisible() const override { return false; }
@@ -41,6 +57,7 @@ class TLateMessageWindow final : public TPrintFView {
 
   TPrintF& Print;
   TMainForRunF& Main;
+  TStandInPlace<TPrintFView> Place{Print.View, this};
   std::unique_ptr<TMessageWindowView> View;
 };
 
@@ -48,9 +65,8 @@ class TLateMessageWindow final : public TPrintFView {
 class TLateHintEditWindow final : public THintEditWindow {
  public:
   TLateHintEditWindow(THintEditF& form, QWidget* owner);
+  // Out of line: the view is known there.
   ~TLateHintEditWindow() override;
-  TLateHintEditWindow(const TLateHintEditWindow&) = delete;
-  TLateHintEditWindow& operator=(const TLateHintEditWindow&) = delete;
 
   void ShowWindow(bool nearCursor) override;
   // Not built yet: nothing shows to hide, and the window reads the form's
@@ -65,6 +81,7 @@ class TLateHintEditWindow final : public THintEditWindow {
 
   THintEditF& Form;
   QWidget* Owner;
+  TStandInPlace<THintEditWindow> Place{Form.Window, this};
   std::unique_ptr<THintEditView> View;
 };
 
@@ -72,9 +89,8 @@ class TLateHintEditWindow final : public THintEditWindow {
 class TLateFindObjWindow final : public TFindObjWindow {
  public:
   TLateFindObjWindow(TFindObjF& form, QWidget* owner);
+  // Out of line: the view is known there.
   ~TLateFindObjWindow() override;
-  TLateFindObjWindow(const TLateFindObjWindow&) = delete;
-  TLateFindObjWindow& operator=(const TLateFindObjWindow&) = delete;
 
   void ShowWindow() override;
   // Not built yet: nothing shows to hide, and the window reads the form's
@@ -86,6 +102,7 @@ class TLateFindObjWindow final : public TFindObjWindow {
  private:
   TFindObjF& Form;
   QWidget* Owner;
+  TStandInPlace<TFindObjWindow> Place{Form.Window, this};
   std::unique_ptr<TFindObjView> View;
 };
 

@@ -685,29 +685,32 @@ std::optional<TSheetPicture> TColorEditDialogF::DrawHsbPicture(int width, int he
 }
 
 void TColorEditDialogF::RgbImageMouseDown(int x, int y, int width, int height) {
-  Dragging = true;
-  ApplyRgbPick(x, y, width, height, true);
+  PickerMouseDown(&TColorEditDialogF::ApplyRgbPick, x, y, width, height);
 }
 
 void TColorEditDialogF::RgbImageMouseMove(int x, int y, bool left, int width, int height) {
-  if (!left) {
-    EndPickerDrag();
-    return;
-  }
-  if (Dragging) ApplyRgbPick(x, y, width, height, false);
+  PickerMouseMove(&TColorEditDialogF::ApplyRgbPick, x, y, left, width, height);
 }
 
 void TColorEditDialogF::HsbImageMouseDown(int x, int y, int width, int height) {
-  Dragging = true;
-  ApplyHsbPick(x, y, width, height, true);
+  PickerMouseDown(&TColorEditDialogF::ApplyHsbPick, x, y, width, height);
 }
 
 void TColorEditDialogF::HsbImageMouseMove(int x, int y, bool left, int width, int height) {
+  PickerMouseMove(&TColorEditDialogF::ApplyHsbPick, x, y, left, width, height);
+}
+
+void TColorEditDialogF::PickerMouseDown(TPick pick, int x, int y, int width, int height) {
+  Dragging = true;
+  (this->*pick)(x, y, width, height, true);
+}
+
+void TColorEditDialogF::PickerMouseMove(TPick pick, int x, int y, bool left, int width, int height) {
   if (!left) {
     EndPickerDrag();
     return;
   }
-  if (Dragging) ApplyHsbPick(x, y, width, height, false);
+  if (Dragging) (this->*pick)(x, y, width, height, false);
 }
 
 void TColorEditDialogF::ImageMouseUp() {

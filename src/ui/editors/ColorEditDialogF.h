@@ -173,6 +173,10 @@ class TColorEditDialogF : public TPanel {
  private:
   void ApplyRgbPick(int x, int y, int width, int height, bool press);
   void ApplyHsbPick(int x, int y, int width, int height, bool press);
+  // A press and a drag on either picture, picked through pick.
+  using TPick = void (TColorEditDialogF::*)(int x, int y, int width, int height, bool press);
+  void PickerMouseDown(TPick pick, int x, int y, int width, int height);
+  void PickerMouseMove(TPick pick, int x, int y, bool left, int width, int height);
   TTextObjData* TextData() const;
   TTextBkColorData* Frame() const;
   void MarkPartChanged();

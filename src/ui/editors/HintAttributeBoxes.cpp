@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 
 #include "model/Obj.h"
 
@@ -31,40 +32,28 @@ std::string FormattedInt(int value) {
 
 int CurrentParentPage(const TObj& part) { return part.Parent ? part.Parent->CurPage : 0; }
 
-void SetX(TObj& part, double x) {
-  const double old = part.X;
-  part.SetX(x);
-  part.NotifyXChange(nullptr, old);
+// A change typed into a box reaches the part's listeners with the value it
+// replaced, as a drag's would.
+template <typename T>
+void SetAndNotify(TObj& part, T old, T value, void (TObj::*set)(T),
+                  void (TObj::*notify)(TObj*, std::optional<T>)) {
+  (part.*set)(value);
+  (part.*notify)(nullptr, old);
 }
 
-void SetY(TObj& part, double y) {
-  const double old = part.Y;
-  part.SetY(y);
-  part.NotifyYChange(nullptr, old);
-}
-
-void SetScaleX(TObj& part, double scale) {
-  const double old = part.GetLocalScaleX();
-  part.SetScaleX(scale);
-  part.NotifyScaleXChange(nullptr, old);
-}
-
-void SetScaleY(TObj& part, double scale) {
-  const double old = part.GetLocalScaleY();
-  part.SetScaleY(scale);
-  part.NotifyScaleYChange(nullptr, old);
-}
-
+void SetX(TObj& part, double x) { SetAndNotify(part, part.X, x, &TObj::SetX, &TObj::NotifyXChange); }
+void SetY(TObj& part, double y) { SetAndNotify(part, part.Y, y, &TObj::SetY, &TObj::NotifyYChange); }
 void SetAngle(TObj& part, double angle) {
-  const double old = part.Angle;
-  part.SetAngle(angle);
-  part.NotifyAngleChange(nullptr, old);
+  SetAndNotify(part, part.Angle, angle, &TObj::SetAngle, &TObj::NotifyAngleChange);
 }
-
 void SetAlpha(TObj& part, int alpha) {
-  const int old = part.Alpha;
-  part.SetAlpha(alpha);
-  part.NotifyAlphaChange(nullptr, old);
+  SetAndNotify(part, part.Alpha, alpha, &TObj::SetAlpha, &TObj::NotifyAlphaChange);
+}
+void SetScaleX(TObj& part, double scale) {
+  SetAndNotify(part, part.GetLocalScaleX(), scale, &TObj::SetScaleX, &TObj::NotifyScaleXChange);
+}
+void SetScaleY(TObj& part, double scale) {
+  SetAndNotify(part, part.GetLocalScaleY(), scale, &TObj::SetScaleY, &TObj::NotifyScaleYChange);
 }
 
 void SetLayer(TObj& part, int page, int index) {

@@ -328,36 +328,38 @@ void TTableEditF::ResetRowColSize() {
   ApplyGrid();
 }
 
-void TTableEditF::ReadBtnClick() {
+std::string TTableEditF::AskCsvFile(bool save) {
   ApplyGrid();
-  if (!HasTable()) return;
+  if (!HasTable()) return {};
   TFileDialogRequest request;
-  request.kind = TFileDialogKind::Open;
-  request.title = "表データを開く";
-  request.filter = kOpenFilter;
-  request.defaultExtension = "csv";
-  request.folder = OpenFolder;
+  request.kind = save ? TFileDialogKind::Save : TFileDialogKind::Open;
+  request.title = save ? "表データを保存" : "表データを開く";
+  request.filter = save ? kSaveFilter : kOpenFilter;
+  request.defaultExtension = save ? "txt" : "csv";
+  if (save)
+    request.fileName = PlainFileName(EditPart->Name);
+  else
+    request.folder = OpenFolder;
   const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
-  if (!answer.accepted || answer.paths.empty() || !HasTable()) return;
-  TableData->LoadCsv(answer.paths.front(), 0, 0, "");
+  // The part may have gone while the dialog was open.
+  if (!answer.accepted || answer.paths.empty() || !HasTable()) return {};
+  return answer.paths.front();
+}
+
+void TTableEditF::ReadBtnClick() {
+  const std::string path = AskCsvFile(false);
+  if (path.empty()) return;
+  TableData->LoadCsv(path, 0, 0, "");
   Refresh(true);
   LetBoardFollow();
 }
 
 void TTableEditF::WriteBtnClick() {
-  ApplyGrid();
-  if (!HasTable()) return;
-  TFileDialogRequest request;
-  request.kind = TFileDialogKind::Save;
-  request.title = "表データを保存";
-  request.filter = kSaveFilter;
-  request.defaultExtension = "txt";
-  request.fileName = PlainFileName(EditPart->Name);
-  const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
-  if (!answer.accepted || answer.paths.empty() || !HasTable()) return;
-  TableData->SaveCsv(answer.paths.front());
+  const std::string path = AskCsvFile(true);
+  if (path.empty()) return;
+  TableData->SaveCsv(path);
   LetBoardFollow();
-  if (FileM) FileM->QueueFileLaunch("\"" + answer.paths.front() + "\"", "");
+  if (FileM) FileM->QueueFileLaunch("\"" + path + "\"", "");
 }
 
 void TTableEditF::ChartTypeBtnClick(TQuickChart chart) {

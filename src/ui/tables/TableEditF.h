@@ -99,6 +99,9 @@ class TTableEditF : public TPanel {
   // Cells of the grid from the part's cells read with the grid's row count.
   void RefillGridCells();
   bool HasTable() const;
+  // The file the table's data is read from (written to, when save), asked
+  // after the grid went into the part; empty when cancelled or no table.
+  std::string AskCsvFile(bool save);
   void SetGridRows(int rows);
   void CreateLimitTables();
 

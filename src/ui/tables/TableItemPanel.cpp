@@ -53,6 +53,14 @@ int NamedIndex(int type, const std::string& name, int fixed, const TChoiceContro
   return it == list.Items.end() ? 0 : static_cast<int>(it - list.Items.begin());
 }
 
+// The other way: the entry chosen as a type and the name it shows; both kept
+// as they were while the entry shown is still chosen.
+void TakeNamed(const TChoiceControl& list, int shown, std::int8_t& type, std::string& name) {
+  if (list.Index == shown || list.Index < 0 || list.Index >= static_cast<int>(list.Items.size())) return;
+  type = static_cast<std::int8_t>(std::min(list.Index, 127));
+  name = FitFieldText(list.Items[static_cast<std::size_t>(list.Index)], kNameWidth, TFieldText::SystemCodePage);
+}
+
 // The fields of one axis of an item.
 struct TScaleFields {
   std::string& Title;
@@ -237,22 +245,14 @@ void TTableConfigF::WriteItem(TTableDispItem& item) {
   if (ColNameComboBox.Index >= 0) item.colname = ColNameComboBox.Index;
   range(RowSComboBox, RowEComboBox, item.rows, item.rowe);
   if (SelectComboBox.Index >= 0) item.selectcol = SelectComboBox.Index;
-  if (BkWallTypeCBox.Index != ShownWallIndex && BkWallTypeCBox.Index >= 0 &&
-      BkWallTypeCBox.Index < static_cast<int>(BkWallTypeCBox.Items.size())) {
-    item.walltype = static_cast<std::int8_t>(std::min(BkWallTypeCBox.Index, 127));
-    item.wallname = FitFieldText(BkWallTypeCBox.Items[static_cast<std::size_t>(BkWallTypeCBox.Index)], kNameWidth, TFieldText::SystemCodePage);
-  }
+  TakeNamed(BkWallTypeCBox, ShownWallIndex, item.walltype, item.wallname);
   item.wallcolor1 = BkWallColor1CBox.Colour;
   item.wallcolor2 = BkWallColor2CBox.Colour;
   if (LineComboBox.Index >= 0) item.linetype = static_cast<std::int8_t>(LineComboBox.Index);
   item.linecolors = LineColorSCBox.Colour;
   item.linecolore = LineColorECBox.Colour;
   item.linewidth = TypedNumber(LineWidthEdit);
-  if (ImageComboBox.Index != ShownImageIndex && ImageComboBox.Index >= 0 &&
-      ImageComboBox.Index < static_cast<int>(ImageComboBox.Items.size())) {
-    item.imgtype = static_cast<std::int8_t>(std::min(ImageComboBox.Index, 127));
-    item.imgname = FitFieldText(ImageComboBox.Items[static_cast<std::size_t>(ImageComboBox.Index)], kNameWidth, TFieldText::SystemCodePage);
-  }
+  TakeNamed(ImageComboBox, ShownImageIndex, item.imgtype, item.imgname);
   item.imgcolors = ImgColorSCBox.Colour;
   item.imgcolore = ImgColorECBox.Colour;
   item.imgsize = TypedNumber(ImageSizeEdit);

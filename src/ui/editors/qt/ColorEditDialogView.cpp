@@ -242,30 +242,25 @@ QWidget* TColorEditDialogView::BuildSheet(TColourSheet sheet) {
     grid->setMinimumSize(136, 125);
     pictures_[s] = grid;
   } else {
-    auto* picture = new TSheetPictureWidget(page, [this, sheet](int w, int h) {
-      return sheet == TColourSheet::Rgb ? dialog_.DrawRgbPicture(w, h) : dialog_.DrawHsbPicture(w, h);
+    const bool rgb = sheet == TColourSheet::Rgb;
+    auto* picture = new TSheetPictureWidget(page, [this, rgb](int w, int h) {
+      return rgb ? dialog_.DrawRgbPicture(w, h) : dialog_.DrawHsbPicture(w, h);
     });
-    if (sheet == TColourSheet::Rgb) {
-      picture->Pressed = [this, picture](int x, int y) {
+    picture->Pressed = [this, picture, rgb](int x, int y) {
+      if (rgb)
         dialog_.RgbImageMouseDown(x, y, picture->width(), picture->height());
-        Refresh();
-      };
-      picture->Moved = [this, picture](int x, int y, bool left) {
-        dialog_.RgbImageMouseMove(x, y, left, picture->width(), picture->height());
-        if (left) Refresh();
-      };
-      picture->setToolTip(Text("色をRGB（赤、緑、青）で選択します。"));
-    } else {
-      picture->Pressed = [this, picture](int x, int y) {
+      else
         dialog_.HsbImageMouseDown(x, y, picture->width(), picture->height());
-        Refresh();
-      };
-      picture->Moved = [this, picture](int x, int y, bool left) {
+      Refresh();
+    };
+    picture->Moved = [this, picture, rgb](int x, int y, bool left) {
+      if (rgb)
+        dialog_.RgbImageMouseMove(x, y, left, picture->width(), picture->height());
+      else
         dialog_.HsbImageMouseMove(x, y, left, picture->width(), picture->height());
-        if (left) Refresh();
-      };
-      picture->setToolTip(Text("色をHSB（色相、彩度、明度）で選択します。"));
-    }
+      if (left) Refresh();
+    };
+    picture->setToolTip(Text(rgb ? "色をRGB（赤、緑、青）で選択します。" : "色をHSB（色相、彩度、明度）で選択します。"));
     picture->Released = [this] { dialog_.ImageMouseUp(); };
     pictures_[s] = picture;
   }

@@ -21,6 +21,7 @@
 #include "model/Obj.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/QtPictures.h"
 #include "ui/editors/qt/ColourBox.h"
 
 namespace {
@@ -109,29 +110,12 @@ TEffectEditView::TEffectEditView(TEffectEditF& form, QWidget* owner)
   fg->addWidget(resetEffect, 10, 0, 1, 2);
   tabs_->addTab(first, Text("枠,影,ぼかし"));
 
-  auto* second = new QWidget(tabs_);
-  auto* cg = new QGridLayout(second);
-  cg->addWidget(Check(second, "色や明るさなどを変更する", &e.ColorOn), 0, 0, 1, 3);
-  colorMode_ = new QComboBox(second);
-  for (const char* item : {"透明度、赤、青、緑を増減する", "透明度、赤、青、緑の倍率を変更する", "色を変更する",
-                           "色の鮮やかさを変更する", "明るさを変更する"})
-    colorMode_->addItem(Text(item));
-  cg->addWidget(colorMode_, 1, 0, 1, 3);
-  Bars(second, cg, 2, colorBars_);
-  auto* resetColor = new QPushButton(Text("初期値に戻す"), second);
-  cg->addWidget(resetColor, 6, 0, 1, 3);
-  tabs_->addTab(second, Text("色,明るさ"));
-
-  auto* third = new QWidget(tabs_);
-  auto* tg = new QGridLayout(third);
-  tg->addWidget(Check(third, "画像の変形を行なう", &e.DeformOn), 0, 0, 1, 3);
-  transKind_ = new QComboBox(third);
-  for (const char* item : {"台形に変形する", "斜めに変形する", "波形に変形する"}) transKind_->addItem(Text(item));
-  tg->addWidget(transKind_, 1, 0, 1, 3);
-  Bars(third, tg, 2, transBars_);
-  auto* resetTrans = new QPushButton(Text("初期値に戻す"), third);
-  tg->addWidget(resetTrans, 6, 0, 1, 3);
-  tabs_->addTab(third, Text("変形"));
+  colorMode_ = BarsTab("色,明るさ", "色や明るさなどを変更する", &e.ColorOn,
+                       {"透明度、赤、青、緑を増減する", "透明度、赤、青、緑の倍率を変更する", "色を変更する",
+                        "色の鮮やかさを変更する", "明るさを変更する"},
+                       colorBars_, [this] { form_.ResetColorBtnClick(); });
+  transKind_ = BarsTab("変形", "画像の変形を行なう", &e.DeformOn, {"台形に変形する", "斜めに変形する", "波形に変形する"},
+                       transBars_, [this] { form_.ResetTransBtnClick(); });
 
   previewTimer_.setSingleShot(true);
   previewTimer_.setInterval(100);
@@ -155,14 +139,6 @@ TEffectEditView::TEffectEditView(TEffectEditF& form, QWidget* owner)
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) { form_.Tab = tab; });
   connect(resetEffect, &QPushButton::clicked, this, [this] {
     form_.ResetEffectBtnClick();
-    Show();
-  });
-  connect(resetColor, &QPushButton::clicked, this, [this] {
-    form_.ResetColorBtnClick();
-    Show();
-  });
-  connect(resetTrans, &QPushButton::clicked, this, [this] {
-    form_.ResetTransBtnClick();
     Show();
   });
   connect(ok, &QPushButton::clicked, this, [this] {
@@ -198,6 +174,26 @@ QCheckBox* TEffectEditView::Check(QWidget* parent, const char* caption, bool* fi
   checks_.emplace_back(box, field);
   connect(box, &QCheckBox::toggled, this, [this] { Take(); });
   return box;
+}
+
+QComboBox* TEffectEditView::BarsTab(const char* title, const char* switchCaption, bool* on,
+                                    std::initializer_list<const char*> modes, std::array<TBarRow, 4>& rows,
+                                    const std::function<void()>& reset) {
+  auto* tab = new QWidget(tabs_);
+  auto* grid = new QGridLayout(tab);
+  grid->addWidget(Check(tab, switchCaption, on), 0, 0, 1, 3);
+  auto* mode = new QComboBox(tab);
+  for (const char* item : modes) mode->addItem(Text(item));
+  grid->addWidget(mode, 1, 0, 1, 3);
+  Bars(tab, grid, 2, rows);
+  auto* resetButton = new QPushButton(Text("初期値に戻す"), tab);
+  grid->addWidget(resetButton, 6, 0, 1, 3);
+  tabs_->addTab(tab, Text(title));
+  connect(resetButton, &QPushButton::clicked, this, [this, reset] {
+    reset();
+    Show();
+  });
+  return mode;
 }
 
 void TEffectEditView::Bars(QWidget* parent, QGridLayout* grid, int row, std::array<TBarRow, 4>& rows) {
@@ -279,11 +275,7 @@ void TEffectEditView::UpdatePreview() {
   if (!previewTimer_.isActive()) updating_->setVisible(false);
   // An empty part keeps the last picture.
   if (!image) return;
-  QImage picture(image->Width, image->Height, QImage::Format_ARGB32);
-  for (int y = 0; y < image->Height; ++y)
-    std::copy_n(image->Pixels + static_cast<std::size_t>(y) * image->Width, image->Width,
-                reinterpret_cast<std::uint32_t*>(picture.scanLine(y)));
-  preview_->setPixmap(QPixmap::fromImage(picture));
+  preview_->setPixmap(QPixmap::fromImage(QImageOfPicture(*image)));
   preview_->resize(std::max(1, static_cast<int>(image->Width * form_.PreviewScale)),
                    std::max(1, static_cast<int>(image->Height * form_.PreviewScale)));
 }

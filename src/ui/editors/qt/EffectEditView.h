@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "ui/editors/EffectEditF.h"
@@ -39,6 +41,10 @@ class TEffectEditView : public QDialog {
   QComboBox* Numbers(QWidget* parent, const QStringList& items, std::int32_t* field);
   QCheckBox* Check(QWidget* parent, const char* caption, bool* field);
   void Bars(QWidget* parent, class QGridLayout* grid, int row, std::array<TBarRow, 4>& rows);
+  // The colour and the deform tabs: a switch, a mode list (returned), four
+  // bars and a button that puts the tab's settings back through reset.
+  QComboBox* BarsTab(const char* title, const char* switchCaption, bool* on, std::initializer_list<const char*> modes,
+                     std::array<TBarRow, 4>& rows, const std::function<void()>& reset);
 
   TEffectEditF& form_;
   QTabWidget* tabs_;

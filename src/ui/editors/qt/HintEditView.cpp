@@ -28,6 +28,7 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "platform/qt/FormPlacement.h"
+#include "platform/qt/QtPictures.h"
 #include "platform/qt/WindowFrame.h"
 #include "script/CommandPosters.h"
 #include "script/PrintF.h"
@@ -51,6 +52,18 @@ std::string TextOfMemo(const QString& memo) { return QString(memo).replace("\n",
 void SetText(QLineEdit* edit, const std::string& text) {
   const QString value = Text(text);
   if (edit->text() != value) edit->setText(value);
+}
+
+// A list whose entry may also be typed: Enter hands the text to the form,
+// which decides what it names, so nothing is added or completed here.
+QComboBox* TypedChoice(QWidget* panel, const char* tip) {
+  auto* box = new QComboBox(panel);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setCompleter(nullptr);
+  box->setMaxVisibleItems(24);
+  box->setToolTip(QString::fromUtf8(tip));
+  return box;
 }
 
 // Brings a combo box's entries to the texts, touching only what differs.
@@ -206,21 +219,11 @@ QWidget* THintEditView::BuildLeftPanel() {
   grid->addWidget(icon_, 0, 0);
   kind_ = new QLabel(panel);
   grid->addWidget(kind_, 0, 1, 1, 2);
-  name_ = new QComboBox(panel);
-  name_->setEditable(true);
-  name_->setInsertPolicy(QComboBox::NoInsert);
-  name_->setCompleter(nullptr);
-  name_->setMaxVisibleItems(24);
-  name_->setToolTip(QString::fromUtf8(
-      "部品名\n現在選択中の部品名です。上下矢印ｷｰ、右側の▼や右ｸﾘｯｸで部品選択が出来ます。新しい名前を入力してｴﾝﾀｰｷｰを押すことで変更出来ます。"));
+  name_ = TypedChoice(panel,
+      "部品名\n現在選択中の部品名です。上下矢印ｷｰ、右側の▼や右ｸﾘｯｸで部品選択が出来ます。新しい名前を入力してｴﾝﾀｰｷｰを押すことで変更出来ます。");
   grid->addWidget(name_, 1, 0, 1, 3);
-  page_ = new QComboBox(panel);
-  page_->setEditable(true);
-  page_->setInsertPolicy(QComboBox::NoInsert);
-  page_->setCompleter(nullptr);
-  page_->setMaxVisibleItems(24);
-  page_->setToolTip(QString::fromUtf8(
-      "ﾍﾟｰｼﾞ番号:ﾍﾟｰｼﾞ名\n上下矢印ｷｰや新しい数値を入力してｴﾝﾀｰｷｰを押すことでﾍﾟｰｼﾞ番号の変更が出来ます。新しいﾍﾟｰｼﾞ名を入力してｴﾝﾀｰｷｰを押すことで変更出来ます。"));
+  page_ = TypedChoice(panel,
+      "ﾍﾟｰｼﾞ番号:ﾍﾟｰｼﾞ名\n上下矢印ｷｰや新しい数値を入力してｴﾝﾀｰｷｰを押すことでﾍﾟｰｼﾞ番号の変更が出来ます。新しいﾍﾟｰｼﾞ名を入力してｴﾝﾀｰｷｰを押すことで変更出来ます。");
   grid->addWidget(page_, 2, 0, 1, 3);
   auto* flagRow = new QHBoxLayout();
   const char* captions[] = {"Lock", "Local", "Clip"};
@@ -446,9 +449,7 @@ void THintEditView::DrawIcon() {
   }
   image.Fill(0xFFFFFFFFu);
   part->DrawIcon(image, false);
-  const QImage picture(reinterpret_cast<const uchar*>(image.Pixels), image.Width, image.Height,
-                       static_cast<qsizetype>(image.Width) * 4, QImage::Format_ARGB32);
-  icon_->setPixmap(QPixmap::fromImage(picture.copy()));
+  icon_->setPixmap(QPixmap::fromImage(QImageOfPicture(image)));
 }
 
 void THintEditView::ApplyFontSize() {

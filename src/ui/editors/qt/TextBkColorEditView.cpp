@@ -9,10 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "core/Img.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/QtPictures.h"
 #include "ui/editors/qt/ColourBox.h"
 
 namespace {
@@ -134,33 +137,31 @@ TTextBkColorEditView::TTextBkColorEditView(TTextBkColorEditF& form, QWidget* own
   previewTimer_.setInterval(100);
   connect(&previewTimer_, &QTimer::timeout, this, &TTextBkColorEditView::UpdatePreview);
 
+  // What each control changes, for the form to know which records follow.
   using C = TDecorationControl;
-  connect(frameType_, &QComboBox::activated, this, [this] { Take(C::Other); });
-  for (std::size_t i = 0; i < 2; ++i) {
-    connect(frameColour_[i], &QComboBox::activated, this, [this, i](int item) {
-      if (!ChooseColour(*frameColour_[i], item)) return;
-      Take(C::FrameLook);
+  using TBoxChange = std::pair<QComboBox*, C>;
+  const TBoxChange chosen[] = {{frameType_, C::Other}, {bkType_, C::Other}, {bkDisp_, C::Other}};
+  for (const TBoxChange& entry : chosen)
+    connect(entry.first, &QComboBox::activated, this, [this, changed = entry.second] { Take(changed); });
+  // A colour list's last entry asks the colour dialog first.
+  const TBoxChange colours[] = {{frameColour_[0], C::FrameLook},
+                                {frameColour_[1], C::FrameLook},
+                                {bkColour_, C::Background},
+                                {shadowColour_, C::Shadow}};
+  for (const TBoxChange& entry : colours) {
+    connect(entry.first, &QComboBox::activated, this, [this, entry](int item) {
+      if (!ChooseColour(*entry.first, item)) return;
+      Take(entry.second);
     });
-    connect(frameRate_[i], &QComboBox::currentTextChanged, this, [this] { Take(C::FrameLook); });
   }
-  for (QComboBox* box : {frameWidth_, corner_})
-    connect(box, &QComboBox::currentTextChanged, this, [this] { Take(C::FrameLook); });
-  for (QComboBox* box : margins_) connect(box, &QComboBox::currentTextChanged, this, [this] { Take(C::Other); });
+  std::vector<TBoxChange> typed = {{frameRate_[0], C::FrameLook}, {frameRate_[1], C::FrameLook},
+                                   {frameWidth_, C::FrameLook},   {corner_, C::FrameLook},
+                                   {bkRate_, C::Background},      {textRate_, C::Other},
+                                   {shadowLength_, C::Other},     {shadowRate_, C::Shadow}};
+  for (QComboBox* box : margins_) typed.emplace_back(box, C::Other);
+  for (const TBoxChange& entry : typed)
+    connect(entry.first, &QComboBox::currentTextChanged, this, [this, changed = entry.second] { Take(changed); });
   connect(notSame_, &QCheckBox::toggled, this, [this] { Take(C::Other); });
-  connect(bkType_, &QComboBox::activated, this, [this] { Take(C::Other); });
-  connect(bkDisp_, &QComboBox::activated, this, [this] { Take(C::Other); });
-  connect(bkColour_, &QComboBox::activated, this, [this](int item) {
-    if (!ChooseColour(*bkColour_, item)) return;
-    Take(C::Background);
-  });
-  connect(bkRate_, &QComboBox::currentTextChanged, this, [this] { Take(C::Background); });
-  connect(textRate_, &QComboBox::currentTextChanged, this, [this] { Take(C::Other); });
-  connect(shadowLength_, &QComboBox::currentTextChanged, this, [this] { Take(C::Other); });
-  connect(shadowColour_, &QComboBox::activated, this, [this](int item) {
-    if (!ChooseColour(*shadowColour_, item)) return;
-    Take(C::Shadow);
-  });
-  connect(shadowRate_, &QComboBox::currentTextChanged, this, [this] { Take(C::Shadow); });
   connect(perPage_, &QCheckBox::toggled, this, [this](bool on) {
     if (showing_) return;
     form_.UseOtherPages = on;
@@ -252,11 +253,7 @@ void TTextBkColorEditView::UpdatePreview() {
   const std::unique_ptr<TImg> image = form_.DrawPreview();
   // An empty part keeps the last picture.
   if (!image) return;
-  QImage picture(image->Width, image->Height, QImage::Format_ARGB32);
-  for (int y = 0; y < image->Height; ++y)
-    std::copy_n(image->Pixels + static_cast<std::size_t>(y) * image->Width, image->Width,
-                reinterpret_cast<std::uint32_t*>(picture.scanLine(y)));
-  preview_->setPixmap(QPixmap::fromImage(picture));
+  preview_->setPixmap(QPixmap::fromImage(QImageOfPicture(*image)));
 }
 
 void RegisterTextBkColorEditView() { RegisterPanelView<TTextBkColorEditF, TTextBkColorEditView>(); }

@@ -14,6 +14,7 @@
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/WindowFrame.h"
+#include "ui/tables/qt/GridHeaders.h"
 
 namespace {
 
@@ -32,11 +33,8 @@ TAddTableObjView::TAddTableObjView(TAddTableObjF& dialog, QWidget* owner) : QDia
   grid_ = new QTableWidget(TAddTableObjF::kGridRows - 1, TAddTableObjF::kGridColumns - 1, this);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
-  for (QHeaderView* header : {grid_->horizontalHeader(), grid_->verticalHeader()}) {
-    header->setSectionsMovable(true);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setMinimumSectionSize(4);
-  }
+  KeepSectionOrder(*grid_, this, 4, syncing_,
+                   [this](bool columns, int oldVisual, int newVisual) { SectionMoved(columns, oldVisual, newVisual); });
   layout->addWidget(grid_, 1);
 
   auto* boxes = new QHBoxLayout;
@@ -94,18 +92,14 @@ TAddTableObjView::TAddTableObjView(TAddTableObjF& dialog, QWidget* owner) : QDia
     dialog_.RefreshRange();
     ShowRange();
   });
-  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-    const int at = grid_->horizontalHeader()->visualIndex(logical) + 1;
-    if (!syncing_ && at >= 1 && at < static_cast<int>(dialog_.ColWidths.size())) dialog_.ColWidths[static_cast<std::size_t>(at)] = size;
-  });
-  connect(grid_->verticalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-    const int at = grid_->verticalHeader()->visualIndex(logical) + 1;
-    if (!syncing_ && at >= 1 && at < static_cast<int>(dialog_.RowHeights.size())) dialog_.RowHeights[static_cast<std::size_t>(at)] = size;
-  });
-  connect(grid_->horizontalHeader(), &QHeaderView::sectionMoved, this,
-          [this](int, int from, int to) { SectionMoved(true, from, to); });
-  connect(grid_->verticalHeader(), &QHeaderView::sectionMoved, this,
-          [this](int, int from, int to) { SectionMoved(false, from, to); });
+  for (const bool columns : {true, false}) {
+    QHeaderView* header = columns ? grid_->horizontalHeader() : grid_->verticalHeader();
+    std::vector<int>& sizes = columns ? dialog_.ColWidths : dialog_.RowHeights;
+    connect(header, &QHeaderView::sectionResized, this, [this, header, &sizes](int logical, int, int size) {
+      const int at = header->visualIndex(logical) + 1;
+      if (!syncing_ && at >= 1 && at < static_cast<int>(sizes.size())) sizes[static_cast<std::size_t>(at)] = size;
+    });
+  }
   grid_->installEventFilter(this);
   grid_->setFocus();
   MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 2, 40));
@@ -158,12 +152,7 @@ void TAddTableObjView::ShowSizes() {
 }
 
 void TAddTableObjView::SectionMoved(bool columns, int oldVisual, int newVisual) {
-  if (syncing_) return;
-  // The grid keeps its order; the sizes move, as the plain dialog says.
-  QHeaderView* header = columns ? grid_->horizontalHeader() : grid_->verticalHeader();
-  syncing_ = true;
-  header->moveSection(newVisual, oldVisual);
-  syncing_ = false;
+  // The sizes move, as the plain dialog says.
   dialog_.TableStrGridMoved(columns, oldVisual + 1, newVisual + 1);
   ShowSizes();
   ShowRange();

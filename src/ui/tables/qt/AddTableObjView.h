@@ -32,6 +32,7 @@ class TAddTableObjView : public QDialog {
   void ShowSelection();
   void ShowRange();
   void ShowSizes();
+  // A row or column the user dragged elsewhere (the grid has put it back).
   void SectionMoved(bool columns, int oldVisual, int newVisual);
   void CloseIfAsked();
 

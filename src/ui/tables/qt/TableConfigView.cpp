@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <string>
+#include <utility>
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
@@ -138,13 +139,18 @@ void TTableConfigView::Changed() {
   ShowAll();
 }
 
+void TTableConfigView::Place(QGridLayout* grid, int row, int column, const char* label, QWidget* widget,
+                             std::function<void()> show) {
+  if (label) grid->addWidget(new QLabel(Text(label)), row, column);
+  grid->addWidget(widget, row, column + 1);
+  shows_.push_back(std::move(show));
+}
+
 QComboBox* TTableConfigView::AddChoice(QGridLayout* grid, int row, int column, const char* label,
                                        TChoiceControl& control) {
-  if (label) grid->addWidget(new QLabel(Text(label)), row, column);
   auto* combo = new QComboBox;
   combo->setMaxVisibleItems(32);
-  grid->addWidget(combo, row, column + 1);
-  shows_.push_back([combo, &control] {
+  Place(grid, row, column, label, combo, [combo, &control] {
     const QStringList items = Items(control.Items);
     QStringList shown;
     for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
@@ -164,11 +170,9 @@ QComboBox* TTableConfigView::AddChoice(QGridLayout* grid, int row, int column, c
 
 QSpinBox* TTableConfigView::AddNumber(QGridLayout* grid, int row, int column, const char* label,
                                       TNumberControl& control) {
-  if (label) grid->addWidget(new QLabel(Text(label)), row, column);
   auto* spin = new QSpinBox;
   spin->setRange(control.Min, control.Max);
-  grid->addWidget(spin, row, column + 1);
-  shows_.push_back([spin, &control] {
+  Place(grid, row, column, label, spin, [spin, &control] {
     spin->setRange(control.Min, control.Max);
     spin->setValue(LeadingInteger(control.Text));
     spin->setEnabled(control.Enabled);
@@ -197,10 +201,8 @@ QCheckBox* TTableConfigView::AddCheck(QGridLayout* grid, int row, int column, TC
 }
 
 QLineEdit* TTableConfigView::AddText(QGridLayout* grid, int row, int column, const char* label, TTextControl& control) {
-  if (label) grid->addWidget(new QLabel(Text(label)), row, column);
   auto* edit = new QLineEdit;
-  grid->addWidget(edit, row, column + 1);
-  shows_.push_back([edit, &control] {
+  Place(grid, row, column, label, edit, [edit, &control] {
     if (edit->text() != Text(control.Text)) edit->setText(Text(control.Text));
     edit->setEnabled(control.Enabled);
   });
@@ -214,14 +216,12 @@ QLineEdit* TTableConfigView::AddText(QGridLayout* grid, int row, int column, con
 
 QComboBox* TTableConfigView::AddColour(QGridLayout* grid, int row, int column, const char* label,
                                        TColourControl& control) {
-  if (label) grid->addWidget(new QLabel(Text(label)), row, column);
   auto* combo = new QComboBox;
   combo->setMaxVisibleItems(9);
   for (int entry = 0; entry < TColourControl::kOtherEntry; ++entry)
     combo->addItem(Swatch(TColourControl::EntryColour(entry)), QString());
   combo->addItem(Text("設定"));
-  grid->addWidget(combo, row, column + 1);
-  shows_.push_back([combo, &control] {
+  Place(grid, row, column, label, combo, [combo, &control] {
     combo->setItemIcon(TColourControl::kOtherEntry, Swatch(control.Colour));
     combo->setCurrentIndex(control.Entry);
     combo->setEnabled(control.Enabled);

@@ -35,6 +35,9 @@ class TTableConfigView : public QDialog {
   void done(int result) override;
 
  private:
+  // The widget at (row, column + 1), its label (if any) at (row, column);
+  // show brings it to its control on every ShowAll.
+  void Place(QGridLayout* grid, int row, int column, const char* label, QWidget* widget, std::function<void()> show);
   QComboBox* AddChoice(QGridLayout* grid, int row, int column, const char* label, TChoiceControl& control);
   QSpinBox* AddNumber(QGridLayout* grid, int row, int column, const char* label, TNumberControl& control);
   QCheckBox* AddCheck(QGridLayout* grid, int row, int column, TCheckControl& control);

@@ -19,6 +19,7 @@
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/WindowFrame.h"
+#include "ui/tables/qt/GridHeaders.h"
 #include "ui/tables/qt/TableButtonArt.h"
 
 namespace {
@@ -110,12 +111,8 @@ TTableEditView::TTableEditView(TTableEditF& editor, QWidget* owner) : QDialog(ow
   grid_ = new QTableWidget(this);
   grid_->setToolTip(Text(TTableEditF::kGridHint));
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  for (QHeaderView* header : {grid_->horizontalHeader(), grid_->verticalHeader()}) {
-    header->setSectionsMovable(true);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setMinimumSectionSize(2);
-    header->viewport()->installEventFilter(this);
-  }
+  KeepSectionOrder(*grid_, this, 2, showing_,
+                   [this](bool columns, int oldVisual, int newVisual) { SectionMoved(columns, oldVisual, newVisual); });
   layout->addWidget(grid_, 1);
   connect(grid_, &QTableWidget::cellChanged, this, [this](int row, int column) {
     if (showing_) return;
@@ -127,16 +124,15 @@ TTableEditView::TTableEditView(TTableEditF& editor, QWidget* owner) : QDialog(ow
     editor_.StringGridSelectCell(column + 1, row + 1);
     setWindowTitle(QString::fromStdString(editor_.Caption));
   });
-  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-    if (!showing_ && logical + 1 < editor_.Grid.Cols()) editor_.Grid.ColWidths[static_cast<std::size_t>(logical) + 1] = size;
-  });
-  connect(grid_->verticalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-    if (!showing_ && logical + 1 < editor_.Grid.Rows()) editor_.Grid.RowHeights[static_cast<std::size_t>(logical) + 1] = size;
-  });
-  connect(grid_->horizontalHeader(), &QHeaderView::sectionMoved, this,
-          [this](int, int from, int to) { SectionMoved(true, from, to); });
-  connect(grid_->verticalHeader(), &QHeaderView::sectionMoved, this,
-          [this](int, int from, int to) { SectionMoved(false, from, to); });
+  for (const bool columns : {true, false}) {
+    QHeaderView* header = columns ? grid_->horizontalHeader() : grid_->verticalHeader();
+    header->viewport()->installEventFilter(this);
+    std::vector<int>& sizes = columns ? editor_.Grid.ColWidths : editor_.Grid.RowHeights;
+    connect(header, &QHeaderView::sectionResized, this, [this, &sizes](int logical, int, int size) {
+      const std::size_t at = static_cast<std::size_t>(logical) + 1;
+      if (!showing_ && at < sizes.size()) sizes[at] = size;
+    });
+  }
   connect(grid_, &QWidget::customContextMenuRequested, this, &TTableEditView::PopupMenu);
   // The view has taken the typed text and let its line editor go by now.
   connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
@@ -214,12 +210,7 @@ void TTableEditView::CountCommitted(bool columns) {
 }
 
 void TTableEditView::SectionMoved(bool columns, int oldVisual, int newVisual) {
-  if (showing_) return;
-  // The grid keeps its order; the editor moves the data and the size.
-  QHeaderView* header = columns ? grid_->horizontalHeader() : grid_->verticalHeader();
-  showing_ = true;
-  header->moveSection(newVisual, oldVisual);
-  showing_ = false;
+  // The editor moves the data and the size.
   editor_.StringGridMoved(columns, oldVisual + 1, newVisual + 1);
   ShowEditor();
 }

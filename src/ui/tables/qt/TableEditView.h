@@ -42,6 +42,7 @@ class TTableEditView : public QDialog {
   void ShowEditor();
   // The text of a cell whose line editor is open into the editor's grid.
   void TakeTypedCell();
+  // A row or column the user dragged elsewhere (the grid has put it back).
   void SectionMoved(bool columns, int oldVisual, int newVisual);
   // The column or row count's label and box at the end of the tool bar.
   QSpinBox* AddCount(QBoxLayout& bar, const char* label, bool columns, int most);
