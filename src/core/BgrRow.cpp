@@ -39,11 +39,7 @@ TARMOLA_AVX2_ATTR void BgrAvx2(const std::uint8_t* bgr, std::uint32_t* out, std:
 
 using TKernelFn = void (*)(const std::uint8_t*, std::uint32_t*, std::int64_t);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TKernelFn> kKernels{BgrPlain, nullptr, BgrAvx2, nullptr};
-#else
-constexpr TRowKernels<TKernelFn> kKernels{BgrPlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TKernelFn> kKernels{BgrPlain, nullptr, TARMOLA_X86_KERNEL(BgrAvx2), nullptr};
 
 }  // namespace
 

@@ -1,15 +1,13 @@
 #include "core/BusyGuard.h"
 
+#include "core/HostSlot.h"
+
 namespace {
 
-TBusyGuard* Registered = nullptr;
+constinit THostSlot<TBusyGuard, TBusyCount> Slot;
 
 }  // namespace
 
-void RegisterBusyGuard(TBusyGuard* guard) { Registered = guard; }
+void RegisterBusyGuard(TBusyGuard* guard) { Slot.Set(guard); }
 
-// Never freed: parts that other statics free at exit still render.
-TBusyGuard& BusyGuard() {
-  static TBusyGuard* const none = new TBusyCount;
-  return Registered ? *Registered : *none;
-}
+TBusyGuard& BusyGuard() { return Slot.Get(); }

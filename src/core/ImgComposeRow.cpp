@@ -136,11 +136,8 @@ TARMOLA_SIMD_KERNEL(OverAvx512, TARMOLA_AVX512_ATTR, __m512i, __m512, _mm512, 51
 
 using TKernelFn = void (*)(uint32_t*, const uint32_t*, int64_t, int, TOverRounding);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TKernelFn> kOverKernels{OverPlain, OverSse2, OverAvx2, OverAvx512};
-#else
-constexpr TRowKernels<TKernelFn> kOverKernels{OverPlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TKernelFn> kOverKernels{OverPlain, TARMOLA_X86_KERNEL(OverSse2),
+                                              TARMOLA_X86_KERNEL(OverAvx2), TARMOLA_X86_KERNEL(OverAvx512)};
 
 }  // namespace
 

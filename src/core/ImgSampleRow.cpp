@@ -277,11 +277,8 @@ TARMOLA_SAMPLE_KERNEL(Avx2, TARMOLA_AVX2_ATTR, __m256i, __m256, _mm256, 256, -1)
 using TKernelFn = void (*)(uint32_t*, const uint32_t*, int32_t, int64_t, int64_t, int64_t,
                            int64_t, int64_t);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TKernelFn> kInteriorKernels{InteriorPlain, InteriorSse2, InteriorAvx2, nullptr};
-#else
-constexpr TRowKernels<TKernelFn> kInteriorKernels{InteriorPlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TKernelFn> kInteriorKernels{InteriorPlain, TARMOLA_X86_KERNEL(InteriorSse2),
+                                                  TARMOLA_X86_KERNEL(InteriorAvx2), nullptr};
 
 // The vector kernels keep positions and pixel indices in 32-bit lanes.
 bool FitsVectorLanes(int32_t width, int32_t height) {

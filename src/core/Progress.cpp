@@ -4,41 +4,19 @@
 
 void TProgressF::Changed() { CurrentDesktop().ProgressChanged(*this); }
 
-void TProgressF::SetCaption(const std::string& caption) {
-  if (caption_ == caption) return;
-  caption_ = caption;
+template <typename T>
+void TProgressF::Change(T& field, const T& value) {
+  if (field == value) return;
+  field = value;
   Changed();
 }
 
-void TProgressF::SetLabelText(const std::string& text) {
-  if (labelText_ == text) return;
-  labelText_ = text;
-  Changed();
-}
-
-void TProgressF::SetBarPosition(int position) {
-  if (barPosition_ == position) return;
-  barPosition_ = position;
-  Changed();
-}
-
-void TProgressF::SetCancelVisible(bool visible) {
-  if (cancelVisible_ == visible) return;
-  cancelVisible_ = visible;
-  Changed();
-}
-
-void TProgressF::SetCancelEnabled(bool enabled) {
-  if (cancelEnabled_ == enabled) return;
-  cancelEnabled_ = enabled;
-  Changed();
-}
-
-void TProgressF::SetHeight(int height) {
-  if (height_ == height) return;
-  height_ = height;
-  Changed();
-}
+void TProgressF::SetCaption(const std::string& caption) { Change(caption_, caption); }
+void TProgressF::SetLabelText(const std::string& text) { Change(labelText_, text); }
+void TProgressF::SetBarPosition(int position) { Change(barPosition_, position); }
+void TProgressF::SetCancelVisible(bool visible) { Change(cancelVisible_, visible); }
+void TProgressF::SetCancelEnabled(bool enabled) { Change(cancelEnabled_, enabled); }
+void TProgressF::SetHeight(int height) { Change(height_, height); }
 
 void TProgressF::Show() {
   if (visible_) return;

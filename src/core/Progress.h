@@ -50,6 +50,9 @@ class TProgressF {
 
  private:
   void Changed();
+  // Sets a field and tells the desktop, when the value is new.
+  template <typename T>
+  void Change(T& field, const T& value);
 
   std::string caption_;
   std::string labelText_;

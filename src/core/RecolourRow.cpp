@@ -159,11 +159,7 @@ TARMOLA_AVX2_ATTR void RecolourAvx2(const TRecolourShift& shift, const std::uint
 
 using TKernelFn = void (*)(const TRecolourShift&, const std::uint32_t*, std::uint32_t*, std::int64_t);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TKernelFn> kKernels{RecolourPlain, nullptr, RecolourAvx2, nullptr};
-#else
-constexpr TRowKernels<TKernelFn> kKernels{RecolourPlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TKernelFn> kKernels{RecolourPlain, nullptr, TARMOLA_X86_KERNEL(RecolourAvx2), nullptr};
 
 }  // namespace
 

@@ -11,6 +11,11 @@
 #define TARMOLA_SSE2_ATTR __attribute__((target("sse2")))
 #define TARMOLA_AVX2_ATTR __attribute__((target("avx2")))
 #define TARMOLA_AVX512_ATTR __attribute__((target("avx512f,avx512bw")))
+// A vector kernel in a TRowKernels table: null where the build has no code
+// for it (the kernel's name is then not looked up).
+#define TARMOLA_X86_KERNEL(kernel) kernel
+#else
+#define TARMOLA_X86_KERNEL(kernel) nullptr
 #endif
 
 // Avx512 stands for AVX-512 F with BW (the byte and word operations).

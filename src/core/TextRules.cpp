@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <algorithm>
 
+#include "platform/HexEscape.h"
+
 namespace {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -39,7 +41,6 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string EscapeText(const std::string& text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
@@ -52,9 +53,7 @@ std::string EscapeText(const std::string& text) {
       case '\\': out += "\\\\"; break;
       default:
         if (u < 32) {
-          out += "\\x";
-          out += kHex[u >> 4];
-          out += kHex[u & 15];
+          AppendHexEscape(out, u);
         } else {
           out += c;
         }

@@ -107,34 +107,20 @@ bool Deform(TConnector* c, TConnector* a, double& tx, double& ty, bool rotateOnl
   const TOldPlacement old = PlacementOf(p);
   double sx = p->ScaleX, sy = p->ScaleY, angle = p->Angle;
   if (horizontal || vertical) {
-    double u = 0, v = 0, k = 0;
-    if (horizontal) {
-      u = c->X - a->X;
-      v = (c->Y - a->Y) * sy;
-      if (u * u < 1.0) {
-        if (!rotateOnly) Translate(p, ex, ey, source);
-        return false;
-      }
-      const double j = ex * ex + ey * ey - v * v;
-      k = turnOnly ? sx : std::sqrt(std::fabs(j) / (u * u));
-      if (!turnOnly && sx < 0) k = -k;
-      const double delta = DirectionOf(ex, ey) - DirectionOf(u * k, v);
-      angle = TurnedAngle(old.Angle, delta);
-      sx = k;
-    } else {
-      u = (c->X - a->X) * sx;
-      v = c->Y - a->Y;
-      if (v * v < 1.0) {
-        if (!rotateOnly) Translate(p, ex, ey, source);
-        return false;
-      }
-      const double j = ex * ex + ey * ey - u * u;
-      k = turnOnly ? sy : std::sqrt(std::fabs(j) / (v * v));
-      if (!turnOnly && sy < 0) k = -k;
-      const double delta = DirectionOf(ex, ey) - DirectionOf(u, v * k);
-      angle = TurnedAngle(old.Angle, delta);
-      sy = k;
+    // The scale along the joint's axis stretches; the other one stays.
+    double& scale = horizontal ? sx : sy;
+    const double along = horizontal ? c->X - a->X : c->Y - a->Y;
+    const double across = horizontal ? (c->Y - a->Y) * sy : (c->X - a->X) * sx;
+    if (along * along < 1.0) {
+      if (!rotateOnly) Translate(p, ex, ey, source);
+      return false;
     }
+    const double j = ex * ex + ey * ey - across * across;
+    double k = turnOnly ? scale : std::sqrt(std::fabs(j) / (along * along));
+    if (!turnOnly && scale < 0) k = -k;
+    const double reached = horizontal ? DirectionOf(along * k, across) : DirectionOf(across, along * k);
+    angle = TurnedAngle(old.Angle, DirectionOf(ex, ey) - reached);
+    scale = k;
   } else {
     // Diagonal: both scales, no turn. Both differences are non-zero here.
     const double s = std::sin(old.Angle), co = std::cos(old.Angle);

@@ -11,6 +11,7 @@
 
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/ObjChildRefs.h"
 #include "model/PartTreeHosts.h"
 
 namespace {
@@ -252,8 +253,6 @@ void TObj::BakeScaleTree(TObj* source) {
 
   const TStateList* states = StatesOf(CurPage);
   if (!states) return;
-  std::vector<TObjRef> children;
-  for (const auto& state : *states) children.emplace_back(state->Child);
-  for (const TObjRef& child : children)
+  for (const TObjRef& child : ChildRefs(*states))
     if (child) child->BakeScaleTree(source);
 }

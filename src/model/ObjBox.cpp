@@ -9,6 +9,7 @@
 
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/ObjChildRefs.h"
 #include "model/PartTreeHosts.h"
 
 namespace {
@@ -89,9 +90,7 @@ void TObj::SetBoundsRect(const TRect& rect, TObj* source) {
     }
   }
   if (const TStateList* states = StatesOf(CurPage)) {
-    std::vector<TObjRef> children;
-    for (const auto& state : *states) children.emplace_back(state->Child);
-    for (const TObjRef& child : children) {
+    for (const TObjRef& child : ChildRefs(*states)) {
       if (!child) continue;
       child->X -= static_cast<double>(mx);
       child->Y += static_cast<double>(my);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/Obj.h"
+#include "model/ObjChildRefs.h"
 #include "model/PartTreeHosts.h"
 
 namespace {
@@ -44,9 +45,7 @@ int TObj::UpdateConnectorsOnPage(TObj* source) {
   const TStateList* states = StatesOf(CurPage);
   if (!states) return 0;
   const int count = static_cast<int>(states->size());
-  std::vector<TObjRef> children;
-  for (const auto& state : *states) children.emplace_back(state->Child);
-  for (const TObjRef& ref : children) {
+  for (const TObjRef& ref : ChildRefs(*states)) {
     if (TObj* child = ref.Get()) child->UpdateConnectorsOnPage(source);
     if (TObj* child = ref.Get()) child->UpdateConnectors(source);
   }

@@ -29,21 +29,25 @@ std::int32_t TruncToInt(double v) {
 
 bool FitsInt(double v) { return std::isfinite(v) && std::fabs(v) < 2147483647.0; }
 
-void StepToParent(const TObj* node, double sx, double sy, double* xs, double* ys, int count) {
-  const double a = node->Angle;
-  const double s = a != 0 ? std::sin(a) : 0;
-  const double c = a != 0 ? std::cos(a) : 1;
+// One step to the parent of a frame placed at x, y with the scales and angle.
+void StepPoints(double sx, double sy, double angle, double x, double y, double* xs, double* ys, int count) {
+  const double s = angle != 0 ? std::sin(angle) : 0;
+  const double c = angle != 0 ? std::cos(angle) : 1;
   for (int i = 0; i < count; ++i) {
-    double x = xs[i] * sx;
-    double y = ys[i] * sy;
-    if (a != 0) {
-      const double rx = x * c + y * s;
-      y = -x * s + y * c;
-      x = rx;
+    double px = xs[i] * sx;
+    double py = ys[i] * sy;
+    if (angle != 0) {
+      const double rx = px * c + py * s;
+      py = -px * s + py * c;
+      px = rx;
     }
-    xs[i] = x + node->X;
-    ys[i] = y - node->Y;
+    xs[i] = px + x;
+    ys[i] = py - y;
   }
+}
+
+void StepToParent(const TObj* node, double sx, double sy, double* xs, double* ys, int count) {
+  StepPoints(sx, sy, node->Angle, node->X, node->Y, xs, ys, count);
 }
 
 TRect Union(const TRect& a, const TRect& b) {
@@ -249,19 +253,7 @@ void TObj::TransformAtPage(const TObj* ancestor, int page, double* xs, double* y
     const double an = g * s.Angle + f * n.Angle;
     const double x = g * s.X + f * n.X;
     const double y = g * s.Y + f * n.Y;
-    const double sn = an != 0 ? std::sin(an) : 0;
-    const double cs = an != 0 ? std::cos(an) : 1;
-    for (int i = 0; i < count; ++i) {
-      double px = xs[i] * sx;
-      double py = ys[i] * sy;
-      if (an != 0) {
-        const double rx = px * cs + py * sn;
-        py = -px * sn + py * cs;
-        px = rx;
-      }
-      xs[i] = px + x;
-      ys[i] = py - y;
-    }
+    StepPoints(sx, sy, an, x, y, xs, ys, count);
     if (level.Part == this) scaleX = sx, scaleY = sy, angle = an;
     const double opacity = g * s.Alpha + f * n.Alpha;
     a = std::trunc((a * opacity + 127) / 255);

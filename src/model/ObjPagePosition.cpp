@@ -5,6 +5,7 @@
 #include <random>
 
 #include "model/Obj.h"
+#include "model/ObjChildRefs.h"
 #include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/RunState.h"
@@ -260,10 +261,8 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
   // part's kind hear of the new page.
   if (pageChanged) {
     std::vector<TObjRef> before, after;
-    if (const TStateList* old = StatesOf(oldPage))
-      for (const auto& state : *old) before.emplace_back(state->Child);
-    if (const TStateList* now = StatesOf(page))
-      for (const auto& state : *now) after.emplace_back(state->Child);
+    if (const TStateList* old = StatesOf(oldPage)) before = ChildRefs(*old);
+    if (const TStateList* now = StatesOf(page)) after = ChildRefs(*now);
     for (const TObjRef& ref : before) ref->PageMark = 1;
     for (const TObjRef& ref : after) {
       if (ref && !ref->PageMark) ref->SetChangeFlags(ref->ChangeFlags | kChangedAll);

@@ -6,6 +6,7 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "model/ObjChildRefs.h"
 #include "model/PartTreeHosts.h"
 #include "storage/ImgRawStream.h"
 #include "storage/ImgStream.h"
@@ -152,9 +153,7 @@ int TObj::RefreshRecordParts(bool mark) {
   const TStateList* states = StatesOf(CurPage);
   if (!states) return 0;
   const int count = static_cast<int>(states->size());
-  std::vector<TObjRef> children;
-  for (const auto& state : *states) children.emplace_back(state->Child);
-  for (const TObjRef& ref : children) {
+  for (const TObjRef& ref : ChildRefs(*states)) {
     TObj* child = ref.Get();
     if (!child) continue;
     if (child->Kind == kKindRecord) {

@@ -94,11 +94,7 @@ bool ReadPages(TObj& part, std::int32_t pages, TTreeRead& read) {
       auto state = std::make_unique<TObjPageState>();
       state->Alpha = static_cast<std::int16_t>(Read16(stream));
       state->TargetPage = static_cast<std::int16_t>(Read16(stream));
-      state->X = ReadDouble(stream);
-      state->Y = ReadDouble(stream);
-      state->ScaleX = ReadDouble(stream);
-      state->ScaleY = ReadDouble(stream);
-      state->Angle = ReadDouble(stream);
+      ReadStatePlacement(stream, *state);
       state->PagePos = stateBytes > 44 ? ReadDouble(stream) : 0;
       if (std::isnan(state->PagePos)) state->PagePos = 0;
       // A state stands for one of this part's own children; any other

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "model/ObjPageState.h"
 #include "platform/LittleEndian.h"
 #include "storage/VFile.h"
 
@@ -38,6 +39,16 @@ inline double ReadDouble(TVFile& stream) {
   double value = 0;
   stream.ReadDouble(value);
   return value;
+}
+
+// A page state's placement as every form stores it: x, y, the two scales
+// and the angle.
+inline void ReadStatePlacement(TVFile& stream, TObjPageState& state) {
+  state.X = ReadDouble(stream);
+  state.Y = ReadDouble(stream);
+  state.ScaleX = ReadDouble(stream);
+  state.ScaleY = ReadDouble(stream);
+  state.Angle = ReadDouble(stream);
 }
 
 struct TRecordForm {

@@ -130,11 +130,7 @@ bool ReadOldPages(TObj& part, std::int32_t pages, bool negateStates, TOldRead& r
       if (name.empty()) return false;
       auto state = std::make_unique<TObjPageState>();
       state->Alpha = static_cast<std::int16_t>(ReadInt(stream));
-      state->X = ReadDouble(stream);
-      state->Y = ReadDouble(stream);
-      state->ScaleX = ReadDouble(stream);
-      state->ScaleY = ReadDouble(stream);
-      state->Angle = ReadDouble(stream);
+      ReadStatePlacement(stream, *state);
       ReadDouble(stream);
       if (negateStates) {
         state->Y = -state->Y;

@@ -1,5 +1,6 @@
 #include "model/PageEffectHost.h"
 
+#include "core/HostSlot.h"
 #include "model/Obj.h"
 
 namespace {
@@ -12,17 +13,13 @@ class TNoEffects final : public TPageEffectHost {
   void ApplyEffect(TImg&, TImg*, std::uint32_t, double, TObj*) override {}
 };
 
-TPageEffectHost* Registered = nullptr;
+constinit THostSlot<TPageEffectHost, TNoEffects> Slot;
 
 }  // namespace
 
-TPageEffectHost& PageEffectHost() {
-  // Never freed: parts that other statics free at exit may still paint.
-  static TPageEffectHost* const none = new TNoEffects;
-  return Registered ? *Registered : *none;
-}
+TPageEffectHost& PageEffectHost() { return Slot.Get(); }
 
-void SetPageEffectHost(TPageEffectHost* host) { Registered = host; }
+void SetPageEffectHost(TPageEffectHost* host) { Slot.Set(host); }
 
 void ApplyPageTransition(TObj& part, TImg& picture) {
   if (part.GetActivePageEffect() == 0) return;

@@ -142,11 +142,8 @@ TARMOLA_AVX512_ATTR void PlacesAvx512(const TArcStepFrame& s, const std::int32_t
 using TPlacesFn = void (*)(const TArcStepFrame&, const std::int32_t*, const std::int32_t*, int, double*, double*,
                            double*, TArcPixelFate*);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, PlacesAvx2, PlacesAvx512};
-#else
-constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr,
+                                                TARMOLA_X86_KERNEL(PlacesAvx2), TARMOLA_X86_KERNEL(PlacesAvx512)};
 
 int UnsettledPlain(const std::uint32_t* row, std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t* xs,
                    std::int32_t* ys, int n) {
@@ -181,11 +178,8 @@ TARMOLA_AVX512_ATTR int UnsettledAvx512(const std::uint32_t* row, std::int32_t y
 using TUnsettledFn = int (*)(const std::uint32_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t*,
                              std::int32_t*, int);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TUnsettledFn> kUnsettledKernels{UnsettledPlain, nullptr, nullptr, UnsettledAvx512};
-#else
-constexpr TRowKernels<TUnsettledFn> kUnsettledKernels{UnsettledPlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TUnsettledFn> kUnsettledKernels{UnsettledPlain, nullptr,
+                                                      nullptr, TARMOLA_X86_KERNEL(UnsettledAvx512)};
 
 int ByFatePlain(const TArcPixelFate* fate, int count, int* inside, int* edge, int& edgeCount) {
   int insideCount = 0;
@@ -226,11 +220,7 @@ TARMOLA_AVX512_ATTR int ByFateAvx512(const TArcPixelFate* fate, int count, int* 
 
 using TByFateFn = int (*)(const TArcPixelFate*, int, int*, int*, int&);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TByFateFn> kByFateKernels{ByFatePlain, nullptr, nullptr, ByFateAvx512};
-#else
-constexpr TRowKernels<TByFateFn> kByFateKernels{ByFatePlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TByFateFn> kByFateKernels{ByFatePlain, nullptr, nullptr, TARMOLA_X86_KERNEL(ByFateAvx512)};
 
 }  // namespace
 

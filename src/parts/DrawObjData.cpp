@@ -370,15 +370,21 @@ TDrawObjData* ParentFigure(const TObj& figure) {
   return parent && parent->Kind == kKindFigure ? parent->GetTypeData<TDrawObjData>() : nullptr;
 }
 
+// The figure's own part of the kind, or the one the outer figure finds: an
+// own part wins over the outer figure's only when it is Local.
+TObj* OwnOrInherited(const TObj& figure, int kind, TObj* (TDrawObjData::*find)()) {
+  TObj* own = FirstOnPage(figure, kind);
+  if (!own || !own->Local)
+    if (TDrawObjData* outer = ParentFigure(figure))
+      if (TObj* inherited = (outer->*find)()) return inherited;
+  return own;
+}
+
 }  // namespace
 
 TObj* TDrawObjData::FindPen() {
   Pen = TObjRef();
-  TObj* pen = FirstOnPage(*Part, kKindPen);
-  // An own pen wins over the outer figure's only when it is Local.
-  if (!pen || !pen->Local)
-    if (TDrawObjData* outer = ParentFigure(*Part))
-      if (TObj* inherited = outer->FindPen()) pen = inherited;
+  TObj* pen = OwnOrInherited(*Part, kKindPen, &TDrawObjData::FindPen);
   Pen = pen;
   if (pen) {
     PenSizeX = pen->Width * pen->GetLocalScaleX();
@@ -391,10 +397,7 @@ TObj* TDrawObjData::FindPen() {
 
 TObj* TDrawObjData::FindPaint() {
   PaintPart = TObjRef();
-  TObj* paint = FirstOnPage(*Part, kKindPaint);
-  if (!paint || !paint->Local)
-    if (TDrawObjData* outer = ParentFigure(*Part))
-      if (TObj* inherited = outer->FindPaint()) paint = inherited;
+  TObj* paint = OwnOrInherited(*Part, kKindPaint, &TDrawObjData::FindPaint);
   PaintPart = paint;
   return paint;
 }

@@ -59,11 +59,8 @@ TARMOLA_AVX512_ATTR void PlacesAvx512(const TLineStepFrame& s, const std::int32_
 using TPlacesFn = void (*)(const TLineStepFrame&, const std::int32_t*, const std::int32_t*, int, double*, double*,
                            double*, TArcPixelFate*);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, PlacesAvx2, PlacesAvx512};
-#else
-constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr,
+                                                TARMOLA_X86_KERNEL(PlacesAvx2), TARMOLA_X86_KERNEL(PlacesAvx512)};
 
 }  // namespace
 

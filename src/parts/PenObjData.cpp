@@ -28,6 +28,20 @@ bool SideOf(double v, std::int64_t& side) {
   return true;
 }
 
+// The level at distance d from the stroke's middle (1 at its edge): whole
+// within inner, fading to nothing over the soft share beyond it.
+int SoftLevel(double d, double inner, int level, double soft) {
+  if (d > 1) return 0;
+  if (d < inner) return level;
+  return static_cast<int>(level * (1 - d) / soft);
+}
+
+// The pixel's alpha times factor / 255 (factor kept to 0 .. 255).
+void ScaleAlpha(std::uint32_t& pixel, int factor) {
+  const std::uint32_t a = (pixel >> 24) * static_cast<std::uint32_t>(std::clamp(factor, 0, 255)) / 255;
+  pixel = (pixel & 0xFFFFFFu) | a << 24;
+}
+
 }  // namespace
 
 TPenObjData::TPenObjData(TObj* part) : Part(part) { Load(); }
@@ -118,18 +132,9 @@ std::unique_ptr<TImg> TPenObjData::MakeBrushImage(double s) {
   const int opacity = Part->Alpha;
   for (std::int64_t i = 0; i < h; ++i) {
     const double t = std::fabs(static_cast<double>(i) - h / 2.0) * 2 / static_cast<double>(h);
-    int factor = 0;
-    if (t > 1)
-      factor = 0;
-    else if (t < inner)
-      factor = opacity;
-    else
-      factor = static_cast<int>(opacity * (1 - t) / g);
+    const int factor = SoftLevel(t, inner, opacity, g);
     std::uint32_t* row = image->Pixels + i * w;
-    for (std::int64_t x = 0; x < w; ++x) {
-      const std::uint32_t a = (row[x] >> 24) * static_cast<std::uint32_t>(std::clamp(factor, 0, 255)) / 255;
-      row[x] = (row[x] & 0xFFFFFFu) | a << 24;
-    }
+    for (std::int64_t x = 0; x < w; ++x) ScaleAlpha(row[x], factor);
   }
   return image;
 }
@@ -165,15 +170,7 @@ std::unique_ptr<TImg> TPenObjData::MakeStampImage(double k) {
       const double o = pw * transform.ia * i + ph * transform.ib * j;
       const double t = pw * transform.id * i + ph * transform.ie * j;
       const double d = IsSquare() ? std::max(std::fabs(o), std::fabs(t)) : std::hypot(o, t);
-      int factor = 0;
-      if (d > 1)
-        factor = 0;
-      else if (d < inner)
-        factor = level;
-      else
-        factor = static_cast<int>(level * (1 - d) / m);
-      std::uint32_t& p = row[i + f];
-      p = (p & 0xFFFFFFu) | ((p >> 24) * static_cast<std::uint32_t>(std::clamp(factor, 0, 255)) / 255) << 24;
+      ScaleAlpha(row[i + f], SoftLevel(d, inner, level, m));
     }
   }
   return image;

@@ -65,11 +65,8 @@ TARMOLA_AVX512_ATTR void PlacesAvx512(const TRadialRowFrame& s, double d0, int c
 
 using TPlacesFn = void (*)(const TRadialRowFrame&, double, int, double*, double*, std::int32_t*, std::int32_t*);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, PlacesAvx2, PlacesAvx512};
-#else
-constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr,
+                                                TARMOLA_X86_KERNEL(PlacesAvx2), TARMOLA_X86_KERNEL(PlacesAvx512)};
 
 int LayPlain(const std::uint8_t* mask, std::uint32_t* pixels, const std::int32_t* position,
              const std::int32_t* settled, int count, const std::uint32_t* whole, std::uint8_t* done) {
@@ -110,11 +107,7 @@ TARMOLA_AVX512_ATTR int LayAvx512(const std::uint8_t* mask, std::uint32_t* pixel
 using TLayFn = int (*)(const std::uint8_t*, std::uint32_t*, const std::int32_t*, const std::int32_t*, int,
                         const std::uint32_t*, std::uint8_t*);
 
-#if TARMOLA_X86
-constexpr TRowKernels<TLayFn> kLayKernels{LayPlain, nullptr, nullptr, LayAvx512};
-#else
-constexpr TRowKernels<TLayFn> kLayKernels{LayPlain, nullptr, nullptr, nullptr};
-#endif
+constexpr TRowKernels<TLayFn> kLayKernels{LayPlain, nullptr, nullptr, TARMOLA_X86_KERNEL(LayAvx512)};
 
 }  // namespace
 

@@ -53,23 +53,27 @@ void SpreadAlongRow(std::uint32_t* row, std::uint8_t* distance, std::int64_t w) 
 // One step of a sweep down or up the columns: the pixel takes the carried
 // colour when the text it came from is nearer than any it has, else it
 // carries its own on. Written with masks instead of branches, so that a row
-// of columns goes through the vector unit.
-[[gnu::always_inline]] inline void RelaxSpan(std::uint32_t* __restrict row, std::uint8_t* __restrict distance,
-                                             std::uint8_t* __restrict carried, std::uint32_t* __restrict colours,
-                                             std::int64_t w) {
+// of columns goes through the vector unit. With kKeepRow the row and its
+// distances stay as they are: only what is carried on changes.
+template <bool kKeepRow, typename TPixel, typename TDistance>
+[[gnu::always_inline]] inline void StepSpan(TPixel* __restrict row, TDistance* __restrict distance,
+                                            std::uint8_t* __restrict carried, std::uint32_t* __restrict colours,
+                                            std::int64_t w) {
   for (std::int64_t x = 0; x < w; ++x) {
     const std::uint8_t c = carried[x];
     const std::uint8_t through = static_cast<std::uint8_t>((c + 1) | -static_cast<int>(c >= kColourRings));
     const std::uint8_t own = distance[x];
     const bool keep = own <= through;
     const std::uint8_t keep8 = static_cast<std::uint8_t>(-static_cast<int>(keep));
-    const std::uint32_t keep32 = 0u - static_cast<std::uint32_t>(keep);
     const std::uint32_t take = 0u - static_cast<std::uint32_t>(keep & (own != kFarFromText));
     const std::uint32_t pixel = row[x], colour = colours[x];
     colours[x] = (pixel & 0x00FFFFFF & take) | (colour & ~take);
-    row[x] = (pixel & keep32) | (colour & ~keep32);
     const std::uint8_t next = static_cast<std::uint8_t>((own & keep8) | (through & ~keep8));
-    distance[x] = next;
+    if constexpr (!kKeepRow) {
+      const std::uint32_t keep32 = 0u - static_cast<std::uint32_t>(keep);
+      row[x] = (pixel & keep32) | (colour & ~keep32);
+      distance[x] = next;
+    }
     carried[x] = next;
   }
 }
@@ -89,25 +93,14 @@ void SpreadAlongRow(std::uint32_t* row, std::uint8_t* distance, std::int64_t w) 
   for (std::int64_t x = 0; x < w; x += kSpan) {
     const std::int64_t n = std::min(kSpan, w - x);
     if (AllFar(carried + x, n) && AllFar(distance + x, n)) continue;
-    RelaxSpan(row + x, distance + x, carried + x, colours + x, n);
+    StepSpan<false>(row + x, distance + x, carried + x, colours + x, n);
   }
 }
 
-// The same step leaving the row as it is: only what is carried on changes.
-[[gnu::always_inline]] inline void CarryOverBody(const std::uint32_t* __restrict row,
-                                                 const std::uint8_t* __restrict distance,
-                                                 std::uint8_t* __restrict carried, std::uint32_t* __restrict colours,
-                                                 std::int64_t w) {
-  for (std::int64_t x = 0; x < w; ++x) {
-    const std::uint8_t c = carried[x];
-    const std::uint8_t through = static_cast<std::uint8_t>((c + 1) | -static_cast<int>(c >= kColourRings));
-    const std::uint8_t own = distance[x];
-    const bool keep = own <= through;
-    const std::uint8_t keep8 = static_cast<std::uint8_t>(-static_cast<int>(keep));
-    const std::uint32_t take = 0u - static_cast<std::uint32_t>(keep & (own != kFarFromText));
-    colours[x] = (row[x] & 0x00FFFFFF & take) | (colours[x] & ~take);
-    carried[x] = static_cast<std::uint8_t>((own & keep8) | (through & ~keep8));
-  }
+// The same step leaving the row as it is.
+[[gnu::always_inline]] inline void CarryOverBody(const std::uint32_t* row, const std::uint8_t* distance,
+                                                 std::uint8_t* carried, std::uint32_t* colours, std::int64_t w) {
+  StepSpan<true>(row, distance, carried, colours, w);
 }
 
 // The two steps as whole functions, compiled for the plain instruction set

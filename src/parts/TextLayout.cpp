@@ -96,6 +96,12 @@ class TLaidGlyphs {
   std::size_t bytes_ = 0;
 };
 
+// A length with spacing added: across the page the sum is cut to whole
+// pixels, down the page the spacing alone.
+std::int64_t WithSpacing(std::int64_t length, double spacing, bool vertical) {
+  return vertical ? length + Trunc(spacing) : Trunc(static_cast<double>(length) + spacing);
+}
+
 // How a line is measured: its width along the line, its height across it,
 // the largest ascent and the height its centred characters are centred on.
 struct TLineMetrics {
@@ -127,7 +133,7 @@ TLineMetrics MeasureLine(const TRichText& text, int line, int charSpacing, doubl
     const auto& face = faceOf(format, o);
     m.Big = std::max(m.Big, o);
     m.Width += face->Advance(characters[i]);
-    if (i + 1 < characters.size()) m.Width = vertical ? m.Width + Trunc(scale * charSpacing) : Trunc(m.Width + scale * charSpacing);
+    if (i + 1 < characters.size()) m.Width = WithSpacing(m.Width, scale * charSpacing, vertical);
     m.Height = std::max(m.Height, vertical ? o : face->CellHeight());
     m.Ascent = std::max(m.Ascent, face->Ascent());
   }
@@ -142,6 +148,60 @@ std::int64_t LineStart(TTextAlign align, std::int64_t side, std::int64_t width, 
     case TTextAlign::Left: break;
   }
   return margin;
+}
+
+// A character as the line walk places it: its advance at four times the
+// size, its place along the line and the line's place across the page, and
+// the characters the layout has drawn so far.
+struct TLaidChar {
+  TLaidGlyphs& Laid;
+  const TCharFormat& Format;
+  const std::shared_ptr<const TGlyphRenderer>& Face;
+  char32_t Code;
+  int Height;
+  std::int64_t Advance4;
+  const TLineMetrics& Metrics;
+  TTextAlign Align;
+  std::int64_t Along;
+  std::int64_t Across;
+};
+
+// The walk both writing directions share: lines one after another across the
+// target from the margin, characters one after another along each line, each
+// drawn by draw. The block size is what the lines reached, less the margins.
+template <typename TDraw>
+TTextBlockSize LayLines(const TRichText& text, TImg& target, int lineSpacing, int charSpacing, double scale,
+                        bool vertical, TDraw draw) {
+  const int margin = Trunc(6 * scale);
+  const std::int64_t alongSide = vertical ? target.Height : target.Width;
+  const std::int64_t acrossSide = vertical ? target.Width : target.Height;
+  std::int64_t across = margin;
+  std::int64_t longest = 0;
+  TRunFace faceOf(vertical, !vertical);
+  TLaidGlyphs laid;
+  for (int line = 0; line < text.LineCount(); ++line) {
+    ProcessMessagesGuarded();
+    const TLineMetrics m = MeasureLine(text, line, charSpacing, scale, vertical);
+    const TTextAlign align = text.Alignment(line);
+    std::int64_t along = LineStart(align, alongSide, m.Width, margin);
+    const std::u32string& characters = text.LineText(line);
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      const TCharFormat& format = text.Format(line, static_cast<int>(i));
+      const int o = TTextObjDataF::PixelHeight(scale, format.Points());
+      const auto& face = faceOf(format, 4 * o);
+      std::int64_t w4 = face->Advance(characters[i]);
+      if (i + 1 < characters.size()) w4 = WithSpacing(w4, scale * 4 * charSpacing, vertical);
+      if (w4 <= 0) continue;
+      draw(TLaidChar{laid, format, face, characters[i], o, w4, m, align, along, across});
+      along += (w4 + 2) / 4 - 1;
+    }
+    longest = std::max(longest, along);
+    across = Trunc(scale * lineSpacing + m.Height + static_cast<double>(across));
+    if (across > acrossSide) break;
+  }
+  const int reach = std::max(1, Trunc(static_cast<double>(longest) - 6 * scale));
+  const int lines = std::max(1, Trunc(static_cast<double>(across) - 6 * scale));
+  return vertical ? TTextBlockSize{lines, reach} : TTextBlockSize{reach, lines};
 }
 
 }  // namespace
@@ -171,96 +231,58 @@ std::shared_ptr<const TGlyphRenderer> TTextObjDataF::Face(const TCharFormat& for
 
 TTextBlockSize TTextObjDataF::RenderHorizontal(const TRichText& text, TImg& target, int lineSpacing, int charSpacing,
                                                double scale) {
-  const int margin = Trunc(6 * scale);
-  std::int64_t y = margin;
-  std::int64_t rightmost = 0;
-  TRunFace faceOf(false, true);
-  TLaidGlyphs laid;
-  for (int line = 0; line < text.LineCount(); ++line) {
-    ProcessMessagesGuarded();
-    const TLineMetrics m = MeasureLine(text, line, charSpacing, scale, false);
-    const TTextAlign align = text.Alignment(line);
-    std::int64_t x = LineStart(align, target.Width, m.Width, margin);
-    const std::u32string& characters = text.LineText(line);
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-      const TCharFormat& format = text.Format(line, static_cast<int>(i));
-      const int o = PixelHeight(scale, format.Points());
-      const auto& face = faceOf(format, 4 * o);
-      std::int64_t w4 = face->Advance(characters[i]);
-      if (i + 1 < characters.size()) w4 = Trunc(w4 + scale * 4 * charSpacing);
-      if (w4 <= 0) continue;
-      // The character goes into a bitmap 4 w4 wide with its pen at w4, drawn
-      // w4 wide from x - w4 / 4. Only the whole output columns its ink
-      // reaches are made and drawn: the pixels are the same.
-      int inkFrom = 0, inkTo = 0;
-      face->InkColumns(characters[i], inkFrom, inkTo);
-      const std::int64_t first = std::clamp<std::int64_t>(w4 + inkFrom, 0, 4 * w4);
-      const std::int64_t last = std::clamp<std::int64_t>(w4 + inkTo, 0, 4 * w4);
-      const std::int64_t skipped = first / 4, columns = (last + 3) / 4 - skipped;
-      std::int64_t top = y;
-      if (align == TTextAlign::Centre) top = y - (m.Big - o) / 2;
-      if (align == TTextAlign::Right) top = y + o - m.Ascent;
-      const std::int64_t left = x - w4 / 4 + skipped;
-      if (columns > 0 && left > INT32_MIN && left < INT32_MAX && top > INT32_MIN && top < INT32_MAX) {
-        const TGray4Levels& levels =
-            laid.Find(face, {face.get(), characters[i], w4, m.Ascent, m.Height}, [&](TGray4Levels& made) {
-              TMonoBitmap& bitmap = ClearedBitmap(4 * columns, 4 * std::int64_t{m.Height});
-              face->DrawChar(bitmap, static_cast<int>(w4 - 4 * skipped), 4 * m.Ascent, characters[i]);
-              ReduceGray4Glyph(bitmap, static_cast<int>(columns), m.Height, true, made);
-            });
-        DrawGray4Levels(target, levels, SwapRedBlue(format.Color), static_cast<int>(left), static_cast<int>(top), false);
-      }
-      x += (w4 + 2) / 4 - 1;
+  return LayLines(text, target, lineSpacing, charSpacing, scale, false, [&](const TLaidChar& c) {
+    const TLineMetrics& m = c.Metrics;
+    const std::int64_t w4 = c.Advance4;
+    // The character goes into a bitmap 4 w4 wide with its pen at w4, drawn
+    // w4 wide from x - w4 / 4. Only the whole output columns its ink
+    // reaches are made and drawn: the pixels are the same.
+    int inkFrom = 0, inkTo = 0;
+    c.Face->InkColumns(c.Code, inkFrom, inkTo);
+    const std::int64_t first = std::clamp<std::int64_t>(w4 + inkFrom, 0, 4 * w4);
+    const std::int64_t last = std::clamp<std::int64_t>(w4 + inkTo, 0, 4 * w4);
+    const std::int64_t skipped = first / 4, columns = (last + 3) / 4 - skipped;
+    std::int64_t top = c.Across;
+    if (c.Align == TTextAlign::Centre) top = c.Across - (m.Big - c.Height) / 2;
+    if (c.Align == TTextAlign::Right) top = c.Across + c.Height - m.Ascent;
+    const std::int64_t left = c.Along - w4 / 4 + skipped;
+    if (columns > 0 && left > INT32_MIN && left < INT32_MAX && top > INT32_MIN && top < INT32_MAX) {
+      const TGray4Levels& levels =
+          c.Laid.Find(c.Face, {c.Face.get(), c.Code, w4, m.Ascent, m.Height}, [&](TGray4Levels& made) {
+            TMonoBitmap& bitmap = ClearedBitmap(4 * columns, 4 * std::int64_t{m.Height});
+            c.Face->DrawChar(bitmap, static_cast<int>(w4 - 4 * skipped), 4 * m.Ascent, c.Code);
+            ReduceGray4Glyph(bitmap, static_cast<int>(columns), m.Height, true, made);
+          });
+      DrawGray4Levels(target, levels, SwapRedBlue(c.Format.Color), static_cast<int>(left), static_cast<int>(top),
+                      false);
     }
-    rightmost = std::max(rightmost, x);
-    y = Trunc(scale * lineSpacing + m.Height + static_cast<double>(y));
-    if (y > target.Height) break;
-  }
-  return {std::max(1, Trunc(static_cast<double>(rightmost) - 6 * scale)), std::max(1, Trunc(static_cast<double>(y) - 6 * scale))};
+  });
 }
 
 TTextBlockSize TTextObjDataF::RenderVertical(const TRichText& text, TImg& target, int lineSpacing, int charSpacing,
                                              double scale) {
-  const int margin = Trunc(6 * scale);
-  std::int64_t across = margin;
-  std::int64_t longest = 0;
-  TRunFace faceOf(true, false);
-  TLaidGlyphs laid;
-  for (int line = 0; line < text.LineCount(); ++line) {
-    ProcessMessagesGuarded();
-    const TLineMetrics m = MeasureLine(text, line, charSpacing, scale, true);
-    const int columnWidth = m.Height;
-    std::int64_t along = LineStart(text.Alignment(line), target.Height, m.Width, margin);
-    const std::u32string& characters = text.LineText(line);
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-      const TCharFormat& format = text.Format(line, static_cast<int>(i));
-      const int o = PixelHeight(scale, format.Points());
-      const auto& face = faceOf(format, 4 * o);
-      std::int64_t w4 = face->Advance(characters[i]);
-      if (i + 1 < characters.size()) w4 += Trunc(scale * 4 * charSpacing);
-      if (w4 <= 0) continue;
-      const std::int64_t side = (columnWidth - o + 1) / 2 + across;
-      if (along > INT32_MIN && along < INT32_MAX && side > INT32_MIN && side < INT32_MAX) {
-        // An underline runs beside the column.
-        const int underline = format.Underline ? (columnWidth * 6) / 24 + 1 : 0;
-        const TGray4Levels& levels = laid.Find(face, {face.get(), characters[i], w4, 0, underline}, [&](TGray4Levels& made) {
-          const int h4 = face->CellHeight();
-          TMonoBitmap& bitmap = ClearedBitmap(format.Italic ? 2 * w4 : w4, h4);
-          face->DrawChar(bitmap, 0, face->Ascent(), characters[i]);
-          for (int row = 0; row < std::min(underline, bitmap.Height()); ++row)
-            for (std::int64_t column = 0; column < std::min<std::int64_t>(w4, bitmap.Width()); ++column)
-              bitmap.SetPixel(static_cast<int>(column), row, true);
-          ReduceGray4Glyph(bitmap, static_cast<int>(format.Italic ? w4 / 2 : w4 / 4), h4 / 4, true, made);
-        });
-        DrawGray4Levels(target, levels, SwapRedBlue(format.Color), static_cast<int>(along), static_cast<int>(side), true);
-      }
-      along += (w4 + 2) / 4 - 1;
+  return LayLines(text, target, lineSpacing, charSpacing, scale, true, [&](const TLaidChar& c) {
+    const TCharFormat& format = c.Format;
+    const std::int64_t w4 = c.Advance4;
+    const int columnWidth = c.Metrics.Height;
+    const std::int64_t side = (columnWidth - c.Height + 1) / 2 + c.Across;
+    if (c.Along > INT32_MIN && c.Along < INT32_MAX && side > INT32_MIN && side < INT32_MAX) {
+      // An underline runs beside the column.
+      const int underline = format.Underline ? (columnWidth * 6) / 24 + 1 : 0;
+      const TGray4Levels& levels =
+          c.Laid.Find(c.Face, {c.Face.get(), c.Code, w4, 0, underline}, [&](TGray4Levels& made) {
+            const int h4 = c.Face->CellHeight();
+            TMonoBitmap& bitmap = ClearedBitmap(format.Italic ? 2 * w4 : w4, h4);
+            c.Face->DrawChar(bitmap, 0, c.Face->Ascent(), c.Code);
+            for (int row = 0; row < std::min(underline, bitmap.Height()); ++row)
+              for (std::int64_t column = 0; column < std::min<std::int64_t>(w4, bitmap.Width()); ++column)
+                bitmap.SetPixel(static_cast<int>(column), row, true);
+            ReduceGray4Glyph(bitmap, static_cast<int>(format.Italic ? w4 / 2 : w4 / 4), h4 / 4, true, made);
+          });
+      DrawGray4Levels(target, levels, SwapRedBlue(format.Color), static_cast<int>(c.Along), static_cast<int>(side),
+                      true);
     }
-    longest = std::max(longest, along);
-    across = Trunc(scale * lineSpacing + columnWidth + static_cast<double>(across));
-    if (across > target.Width) break;
-  }
-  return {std::max(1, Trunc(static_cast<double>(across) - 6 * scale)), std::max(1, Trunc(static_cast<double>(longest) - 6 * scale))};
+  });
 }
 
 TRect TTextObjDataF::Measure(const TRichText& text, bool vertical, int lineSpacing, int charSpacing) {

@@ -56,35 +56,32 @@ int MillisecondsLeft(TClock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Reads exactly size bytes before the deadline.
-bool ReadAll(int fd, std::uint8_t* data, std::size_t size, TClock::time_point deadline) {
+// Moves exactly size bytes before the deadline, polling for events and
+// moving them with move(done), which answers as recv and send do.
+template <typename TMove>
+bool MoveAll(int fd, short events, std::size_t size, TClock::time_point deadline, TMove move) {
   std::size_t done = 0;
   while (done < size) {
-    pollfd p{fd, POLLIN, 0};
+    pollfd p{fd, events, 0};
     const int ready = poll(&p, 1, MillisecondsLeft(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
-    const ssize_t got = recv(fd, data + done, size - done, MSG_DONTWAIT);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
+    const ssize_t moved = move(done);
+    if (moved < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (moved <= 0) return false;
+    done += static_cast<std::size_t>(moved);
   }
   return true;
 }
 
+bool ReadAll(int fd, std::uint8_t* data, std::size_t size, TClock::time_point deadline) {
+  return MoveAll(fd, POLLIN, size, deadline,
+                 [&](std::size_t done) { return recv(fd, data + done, size - done, MSG_DONTWAIT); });
+}
+
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, TClock::time_point deadline) {
-  std::size_t done = 0;
-  while (done < size) {
-    pollfd p{fd, POLLOUT, 0};
-    const int ready = poll(&p, 1, MillisecondsLeft(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    const ssize_t sent = send(fd, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (sent <= 0) return false;
-    done += static_cast<std::size_t>(sent);
-  }
-  return true;
+  return MoveAll(fd, POLLOUT, size, deadline,
+                 [&](std::size_t done) { return send(fd, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT); });
 }
 
 // A listening socket at path, or -1.

@@ -42,28 +42,43 @@ TIconv* ToUtf8From(const std::string& from) {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
-std::string Convert(TIconv& converter, bool utf16, const char* bytes, size_t count) {
+// Runs the bytes through the converter onto out. A unit it cannot convert
+// goes to standIn, which appends what stands for it and says how many bytes
+// it takes; the converter starts afresh after them. An incomplete sequence at
+// the end is dropped. False when anything did not convert as it stands: a
+// stand-in, a dropped end, or a character written as another one.
+template <typename TStandIn>
+bool ConvertAll(TIconv& converter, const char* bytes, size_t count, std::string& out, TStandIn standIn) {
   iconv_t cd = converter.Reset();
-  std::string out;
-  out.reserve(count * 2);
   char* in = const_cast<char*>(bytes);
   size_t inLeft = count;
   char buffer[1024];
+  bool exact = true;
   while (inLeft > 0) {
     char* outPtr = buffer;
     size_t outLeft = sizeof buffer;
     const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     out.append(buffer, outPtr - buffer);
-    if (result != static_cast<size_t>(-1)) break;
+    if (result != static_cast<size_t>(-1)) return exact && result == 0;
     if (errno == E2BIG) continue;
-    if (errno == EINVAL) break;  // incomplete sequence at the end
-    // EILSEQ: one unit that starts no character.
-    const size_t skip = utf16 && inLeft >= 2 ? 2 : 1;
-    out += kReplacement;
+    if (errno == EINVAL) return false;
+    const size_t skip = standIn(in, inLeft, out);
     in += skip;
     inLeft -= skip;
+    exact = false;
     cd = converter.Reset();
   }
+  return exact;
+}
+
+std::string Convert(TIconv& converter, bool utf16, const char* bytes, size_t count) {
+  std::string out;
+  out.reserve(count * 2);
+  // One unit that starts no character reads as the replacement character.
+  ConvertAll(converter, bytes, count, out, [utf16](const char*, size_t inLeft, std::string& to) -> size_t {
+    to += kReplacement;
+    return utf16 && inLeft >= 2 ? 2 : 1;
+  });
   return out;
 }
 
@@ -116,31 +131,16 @@ std::string Utf8ToCp932(std::string_view text, bool* lossless) {
     if (lossless && out != text) *lossless = false;
     return out;
   }
-  iconv_t cd = converter.Reset();
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char buffer[1024];
-  while (inLeft > 0) {
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    const size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-    out.append(buffer, dst - buffer);
-    if (r != static_cast<size_t>(-1)) {
-      // Characters written as another one (U+00A5 as 0x5C) are counted.
-      if (r > 0 && lossless) *lossless = false;
-      break;
-    }
-    if (errno == E2BIG) continue;
-    if (lossless) *lossless = false;
-    if (errno == EINVAL) break;  // a character cut off at the end
-    // A character CP932 has no code for, or a byte that starts none: one "?"
-    // for the whole UTF-8 sequence.
-    out += '?';
-    size_t skip = 1;
-    while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
-    in += skip;
-    inLeft -= skip;
-    converter.Reset();
-  }
+  // A character CP932 has no code for, or a byte that starts none: one "?"
+  // for the whole UTF-8 sequence. Characters written as another one (U+00A5
+  // as 0x5C) count as losses too.
+  const bool exact =
+      ConvertAll(converter, text.data(), text.size(), out, [](const char* in, size_t inLeft, std::string& to) {
+        to += '?';
+        size_t skip = 1;
+        while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
+        return skip;
+      });
+  if (lossless && !exact) *lossless = false;
   return out;
 }

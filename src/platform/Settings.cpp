@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/HexEscape.h"
 #include "platform/SafeFile.h"
 
 namespace {
@@ -33,7 +34,6 @@ int HexDigit(char c) {
 }
 
 std::string Escape(const std::string& value) {
-  static const char kHex[] = "0123456789abcdef";
   std::string out;
   for (const char c : value) {
     const auto u = static_cast<unsigned char>(c);
@@ -44,9 +44,7 @@ std::string Escape(const std::string& value) {
     } else if (c == '\r') {
       out += "\\r";
     } else if (u < 0x20 || u == 0x7F) {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
+      AppendHexEscape(out, u);
     } else {
       out += c;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/SafeFile.h"
+#include "platform/UriList.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -91,20 +92,7 @@ void SplitExec(const std::string& exec, std::string& program, std::string& rest)
   }
 }
 
-std::string FileUri(const std::string& path) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string FileUri(const std::string& path) { return "file://" + PercentEncodePath(path); }
 
 std::string PathOfUri(const std::string& uri) {
   if (uri.rfind("file://", 0) != 0) return uri;

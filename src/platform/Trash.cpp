@@ -12,26 +12,11 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/UriList.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// Bytes outside the unreserved set of a URI path are written as %XX.
-std::string EscapePath(const std::string& path) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-        c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 std::string HomeTrash() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return std::string(data) + "/Trash";
@@ -114,7 +99,7 @@ bool MoveToTrash(const std::string& given, std::string& error) {
       return false;
     }
     const std::string record =
-        "[Trash Info]\nPath=" + EscapePath(path) + "\nDeletionDate=" + LocalTimeText() + "\n";
+        "[Trash Info]\nPath=" + PercentEncodePath(path) + "\nDeletionDate=" + LocalTimeText() + "\n";
     const bool written = WriteAll(fd, record) && ::fsync(fd) == 0;
     ::close(fd);
     const std::string target = trash + "/files/" + candidate;

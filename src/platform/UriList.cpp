@@ -62,20 +62,22 @@ std::string LocalPath(std::string_view uri) {
 
 }  // namespace
 
+std::string PercentEncodePath(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (IsUnreserved(byte)) {
+      out += c;
+    } else {
+      out += {'%', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+    }
+  }
+  return out;
+}
+
 std::string MakeUriList(const std::vector<std::string>& paths) {
   std::string list;
-  for (const std::string& path : paths) {
-    list += "file://";
-    for (char c : path) {
-      const unsigned char byte = static_cast<unsigned char>(c);
-      if (IsUnreserved(byte)) {
-        list += c;
-      } else {
-        list += {'%', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
-      }
-    }
-    list += "\r\n";
-  }
+  for (const std::string& path : paths) list += "file://" + PercentEncodePath(path) + "\r\n";
   return list;
 }
 

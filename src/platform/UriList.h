@@ -7,8 +7,11 @@
 // File lists on the clipboard and in drops travel as "text/uri-list": one
 // URI a line, lines ended by CR LF, "#" starting a comment line.
 
-// The list of file: URIs for absolute paths, bytes outside the unreserved
-// set and "/" percent-encoded.
+// The path as a URI's path: bytes outside the unreserved set and "/"
+// percent-encoded.
+std::string PercentEncodePath(const std::string& path);
+
+// The list of file: URIs for absolute paths, encoded as above.
 std::string MakeUriList(const std::vector<std::string>& paths);
 
 // The local paths of a list's file: URIs ("file:///p" or "file://localhost/p"),

@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "model/Obj.h"
+#include "script/ExecFastPaths.h"
 #include "script/Operators.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
@@ -226,32 +227,15 @@ void TExecDM::ReportTimeOver(int c0, std::uint32_t w1) {
 
 inline bool TExecDM::LoadPlainReference(TSlot& slot) {
   if (slot.Tag == kSlotRange) {
-    double d = slot.RangeStep;
-    const std::int64_t c = RangeCount(slot.Real, slot.RangeEnd, d);
-    if (c > 1 && RepeatCount < c) RepeatCount = static_cast<int>(c);
-    slot.SetReal(RangeValue(slot.Real, slot.RangeEnd, d, RepetitionIndex));
+    LoadRangeValue(slot);
     return true;
   }
-  // A whole number variable read without subscripts: element "repetition
-  // index", the last one once the repetitions run out.
   if (slot.Tag != kSlotReference || slot.Count != 0) return false;
   const TVariableEntry* entry = Entry(slot.Integer);
   if (!entry || KeyAttributeId(entry->Key) != 0) return false;
   const TValData* variable = entry->Variable();
   if (!variable || variable->DimCount > 1 || variable->Count < 1) return false;
-  const std::int32_t count = variable->Count;
-  const auto at = static_cast<std::size_t>(RepetitionIndex < count ? RepetitionIndex : count - 1);
-  if (variable->Type == kValueReal && at < variable->Values.Reals.size()) {
-    if (count > 1 && RepeatCount < count) RepeatCount = count;
-    slot.SetReal(variable->Values.Reals[at]);
-    return true;
-  }
-  if (variable->Type == kValueInteger && at < variable->Values.Integers.size()) {
-    if (count > 1 && RepeatCount < count) RepeatCount = count;
-    slot.SetInteger(variable->Values.Integers[at]);
-    return true;
-  }
-  return false;
+  return LoadRepetitionElement(slot, *variable);
 }
 
 void TExecDM::LoadReference() {
@@ -262,48 +246,13 @@ void TExecDM::LoadReference() {
 // variable, where Assign would neither adjust the type, grow the variable
 // nor copy a block. top is the run loop's stack height.
 inline bool TExecDM::AssignPlain(int& top, bool compound) {
-  const int valuePos = top - 1;
-  if (valuePos <= RunBase) return false;
-  TSlot& value = Slots[static_cast<std::size_t>(valuePos)];
-  TSlot& target = Slots[static_cast<std::size_t>(valuePos - 1)];
-  if (value.Tag > kSlotInteger || target.Tag != kSlotReference) return false;
-  const int v = target.Integer;
+  if (!HoldsPlainStore(top)) return false;
+  const int v = Slots[static_cast<std::size_t>(top - 2)].Integer;
   TVariableEntry* entry = Entry(v);
   if (!entry || KeyAttributeId(entry->Key) != 0) return false;
   TValData* variable = entry->Variable();
   if (!variable || variable->OpenLast || variable->Count != 1) return false;
-  bool changed = false;
-  const bool first = variable->DimCount == 0 || compound || RepetitionIndex == 0;
-  if (variable->Type == kValueReal) {
-    std::vector<double>& reals = variable->Values.Reals;
-    const double x = RealOf(value);
-    // A NaN always differs.
-    if (first && !reals.empty() && !(reals[0] == x)) {
-      reals[0] = x;
-      changed = true;
-    }
-  } else if (variable->Type == kValueInteger && value.Tag == kSlotInteger) {
-    std::vector<std::int32_t>& integers = variable->Values.Integers;
-    if (first && !integers.empty() && integers[0] != value.Integer) {
-      integers[0] = value.Integer;
-      changed = true;
-    }
-  } else {
-    return false;
-  }
-  if (changed) {
-    if (!(entry->Key & kKeyChanged)) {
-      StackTop = top;
-      RecordChange(v);
-    }
-    variable->ChangeFlags |= kChangeImmediate;
-  }
-  // The value is the result of the assignment, in the target's place.
-  target.Tag = value.Tag;
-  target.Integer = value.Integer;
-  target.Real = value.Real;
-  top = valuePos;
-  return true;
+  return StoreOneElement(top, compound, v, *entry, *variable);
 }
 
 bool TExecDM::AppendInPlace(int& top, int& pc) {

@@ -260,6 +260,11 @@ class TExecDM : public TRunErrors {
   // variable. Each returns false for anything else.
   bool LoadPlainReference(TSlot& slot);
   bool AssignPlain(int& top, bool compound);
+  // What these and the fused form share (ExecFastPaths.h).
+  void LoadRangeValue(TSlot& slot);
+  bool LoadRepetitionElement(TSlot& slot, const TValData& variable);
+  bool HoldsPlainStore(int top) const;
+  bool StoreOneElement(int& top, bool compound, std::int32_t v, const TVariableEntry& entry, TValData& variable);
   // "t = t !! x" whose value is dropped, alone or as the body of a
   // repetition ("t = (range, t !! x)"), with t a one-element text variable:
   // x is appended to t where it stands, rather than t being copied onto the

@@ -13,6 +13,7 @@
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "script/ExecFusedSteps.h"
+#include "script/ExecFastPaths.h"
 #include "script/Operators.h"
 #include "script/Ranges.h"
 #include "model/ValData.h"
@@ -80,67 +81,21 @@ void TExecDM::AddFusedVariable(std::int32_t v) {
 inline bool TExecDM::LoadFused(TSlot& slot) {
   if (slot.Tag <= kSlotText) return true;
   if (slot.Tag == kSlotRange) {
-    double d = slot.RangeStep;
-    const std::int64_t c = RangeCount(slot.Real, slot.RangeEnd, d);
-    if (c > 1 && RepeatCount < c) RepeatCount = static_cast<int>(c);
-    slot.SetReal(RangeValue(slot.Real, slot.RangeEnd, d, RepetitionIndex));
+    LoadRangeValue(slot);
     return true;
   }
   const TFusedVariable* f = slot.Tag == kSlotReference && slot.Count == 0 ? FindFused(slot.Integer) : nullptr;
   if (!f || !f->Loads) return false;
-  const TValData* variable = f->Variable;
-  const std::int32_t count = variable->Count;
-  const auto at = static_cast<std::size_t>(RepetitionIndex < count ? RepetitionIndex : count - 1);
-  if (count > 1 && RepeatCount < count) RepeatCount = count;
-  if (variable->Type == kValueReal)
-    slot.SetReal(variable->Values.Reals[at]);
-  else
-    slot.SetInteger(variable->Values.Integers[at]);
-  return true;
+  return LoadRepetitionElement(slot, *f->Variable);
 }
 
 // What AssignPlain stores, with the variables of the steps looked up once;
 // false for the rest, which the words store.
 inline bool TExecDM::AssignFused(int& top, bool compound) {
-  const int valuePos = top - 1;
-  if (valuePos <= RunBase) return false;
-  TSlot& value = Slots[static_cast<std::size_t>(valuePos)];
-  TSlot& target = Slots[static_cast<std::size_t>(valuePos - 1)];
-  if (value.Tag > kSlotInteger || target.Tag != kSlotReference) return false;
-  const TFusedVariable* f = FindFused(target.Integer);
+  if (!HoldsPlainStore(top)) return false;
+  const TFusedVariable* f = FindFused(Slots[static_cast<std::size_t>(top - 2)].Integer);
   if (!f || !f->Stores) return false;
-  TValData* variable = f->Variable;
-  bool changed = false;
-  const bool first = variable->DimCount == 0 || compound || RepetitionIndex == 0;
-  if (variable->Type == kValueReal) {
-    double& element = variable->Values.Reals[0];
-    const double x = RealOf(value);
-    // A NaN always differs.
-    if (first && !(element == x)) {
-      element = x;
-      changed = true;
-    }
-  } else if (value.Tag == kSlotInteger) {
-    std::int32_t& element = variable->Values.Integers[0];
-    if (first && element != value.Integer) {
-      element = value.Integer;
-      changed = true;
-    }
-  } else {
-    return false;
-  }
-  if (changed) {
-    if (!(f->Entry->Key & kKeyChanged)) {
-      StackTop = top;
-      RecordChange(f->V);
-    }
-    variable->ChangeFlags |= kChangeImmediate;
-  }
-  target.Tag = value.Tag;
-  target.Integer = value.Integer;
-  target.Real = value.Real;
-  top = valuePos;
-  return true;
+  return StoreOneElement(top, compound, f->V, *f->Entry, *f->Variable);
 }
 
 // "=+=" and its store into a one-element real variable from the second

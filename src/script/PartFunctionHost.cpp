@@ -1,5 +1,7 @@
 #include "script/PartFunctionHost.h"
 
+#include "core/HostSlot.h"
+
 namespace {
 
 // No part kinds and no board above the statements: no table attribute, no
@@ -17,14 +19,10 @@ class TNoBoardFunctions final : public TPartFunctionHost {
   void ToolCommand(const std::string& value) override {}
 };
 
-TPartFunctionHost* Registered = nullptr;
+constinit THostSlot<TPartFunctionHost, TNoBoardFunctions> Slot;
 
 }  // namespace
 
-TPartFunctionHost& PartFunctionHost() {
-  // Never freed: statics freed at exit may still ask it.
-  static TPartFunctionHost* const none = new TNoBoardFunctions;
-  return Registered ? *Registered : *none;
-}
+TPartFunctionHost& PartFunctionHost() { return Slot.Get(); }
 
-void SetPartFunctionHost(TPartFunctionHost* host) { Registered = host; }
+void SetPartFunctionHost(TPartFunctionHost* host) { Slot.Set(host); }

@@ -1,21 +1,17 @@
 #include "script/RunLoopHost.h"
+
+#include "core/HostSlot.h"
 #include "script/NoWindowRunLoop.h"
 
 namespace {
 
-// A plain pointer, so that a host registered while the program's statics
-// are made finds it ready.
-TRunLoopHost* Registered = nullptr;
+constinit THostSlot<TRunLoopHost, TNoWindowRunLoop> Slot;
 
 }  // namespace
 
-TRunLoopHost& RunLoopHost() {
-  // Never freed: what other statics free at exit may still ask it.
-  static TRunLoopHost* const noWindow = new TNoWindowRunLoop;
-  return Registered ? *Registered : *noWindow;
-}
+TRunLoopHost& RunLoopHost() { return Slot.Get(); }
 
-void SetRunLoopHost(TRunLoopHost* host) { Registered = host; }
+void SetRunLoopHost(TRunLoopHost* host) { Slot.Set(host); }
 
 TRunLoopWork& RunLoopWork() { return RunLoopHost(); }
 TRunPagePresenter& RunPagePresenter() { return RunLoopHost(); }

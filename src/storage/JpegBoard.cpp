@@ -35,6 +35,18 @@ struct TAppender {
   }
 };
 
+// The directory of the streams, each at its position with its size.
+std::vector<std::uint8_t> OneExtentDirectory(const std::vector<const std::string*>& names,
+                                             const std::vector<std::int64_t>& positions,
+                                             const std::vector<std::int64_t>& sizes) {
+  std::vector<std::uint8_t> directory;
+  AppendI32(directory, static_cast<std::int32_t>(names.size()));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    AppendDirectoryEntry(directory, *names[i],
+                         {{static_cast<std::int32_t>(positions[i]), static_cast<std::int32_t>(sizes[i])}});
+  return directory;
+}
+
 }  // namespace
 
 bool TPFile::IsJpegStoredName(const std::string& name) {
@@ -162,8 +174,7 @@ int TPFile::SaveJpeg571(const std::string& path, const TImg* thumbnail) {
   const std::vector<std::uint8_t> picture = EncodeThumbnail(thumbnail, true);
   const std::vector<const std::string*> names = JpegStreamNames();
   const std::size_t count = names.size();
-  std::int64_t dirSize = 4;
-  for (const std::string* name : names) dirSize += static_cast<std::int64_t>(name->size()) + 16;
+  const std::int64_t dirSize = OneExtentDirectorySize(names);
 
   // Written beside the target and moved over it once complete; over the
   // container's own file the container then reads from the new file.
@@ -199,11 +210,7 @@ int TPFile::SaveJpeg571(const std::string& path, const TImg* thumbnail) {
     if (const int error = FileM->WriteError(target.Handle); error != 0) return fail(WriteFailedMessage(path, error));
   }
   const std::int64_t dirOffset = out.At;
-  std::vector<std::uint8_t> directory;
-  AppendI32(directory, static_cast<std::int32_t>(count));
-  for (std::size_t i = 0; i < count; ++i)
-    AppendDirectoryEntry(directory, *names[i],
-                         {{static_cast<std::int32_t>(positions[i]), static_cast<std::int32_t>(sizes[i])}});
+  const std::vector<std::uint8_t> directory = OneExtentDirectory(names, positions, sizes);
   out.Put(directory.data(), directory.size());
   const std::vector<std::uint8_t> trailer = MakeTrailer(kText571, static_cast<std::uint32_t>(picture.size()));
   out.Put(trailer.data(), trailer.size());
@@ -251,8 +258,7 @@ int TPFile::SaveJpeg570(const std::string& path, const TImg* thumbnail) {
   const std::vector<std::uint8_t> picture = EncodeThumbnail(thumbnail, false);
   const std::vector<const std::string*> names = JpegStreamNames();
   const std::size_t count = names.size();
-  std::int64_t dirSize = 4;
-  for (const std::string* name : names) dirSize += static_cast<std::int64_t>(name->size()) + 16;
+  const std::int64_t dirSize = OneExtentDirectorySize(names);
 
   // Every offset of the container stream is known before anything is
   // written, so header and directory go out once, with their final values.
@@ -280,11 +286,7 @@ int TPFile::SaveJpeg570(const std::string& path, const TImg* thumbnail) {
     if (next == dirAt) break;
     dirAt = next;
   }
-  std::vector<std::uint8_t> directory;
-  AppendI32(directory, static_cast<std::int32_t>(count));
-  for (std::size_t i = 0; i < count; ++i)
-    AppendDirectoryEntry(directory, *names[i],
-                         {{static_cast<std::int32_t>(positions[i]), static_cast<std::int32_t>(sizes[i])}});
+  const std::vector<std::uint8_t> directory = OneExtentDirectory(names, positions, sizes);
 
   TFileBeside target = CreateFileBeside(path);
   if (target.Handle < 0) {

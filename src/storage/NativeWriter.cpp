@@ -113,8 +113,7 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
   for (const auto& [name, list] : Streams)
     if (!name.empty() && name[0] != ':') image.Names.push_back(&name);
   const std::size_t count = image.Names.size();
-  std::int64_t dirSize = 4;
-  for (const std::string* name : image.Names) dirSize += static_cast<std::int64_t>(name->size()) + 16;
+  const std::int64_t dirSize = OneExtentDirectorySize(image.Names);
   image.DirSize = dirSize;
   if (start + kHeaderSize + dirSize > kMaxOffset) return kTooLarge;
   SetNativeTag(Header.data());
@@ -297,8 +296,7 @@ int TPFile::SaveToStream(TMemoryStream& stream) {
       continue;
     names.push_back(&name);
   }
-  std::int64_t dirSize = 4;
-  for (const std::string* name : names) dirSize += static_cast<std::int64_t>(name->size()) + 16;
+  const std::int64_t dirSize = OneExtentDirectorySize(names);
   std::array<std::uint8_t, kHeaderSize> header = Header;
   SetNativeTag(header.data());
   PutI32(header.data() + kDirOffsetField, kHeaderSize);

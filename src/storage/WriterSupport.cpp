@@ -84,4 +84,10 @@ int SourceReadError(const TPFile& file) {
   return error;
 }
 
+std::int64_t OneExtentDirectorySize(const std::vector<const std::string*>& names) {
+  std::int64_t size = 4;
+  for (const std::string* name : names) size += static_cast<std::int64_t>(name->size()) + 16;
+  return size;
+}
+
 }  // namespace WriterSupport

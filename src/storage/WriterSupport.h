@@ -15,6 +15,9 @@ namespace WriterSupport {
 
 constexpr std::uint32_t kCopyPiece = 512 * 1024;
 
+// The size of the directory of these streams, each written as one extent.
+std::int64_t OneExtentDirectorySize(const std::vector<const std::string*>& names);
+
 // Why a write failed, in a line the user understands (the disk is full, no
 // permission, a read-only disk, ...).
 std::string WriteErrorCause(int error);

@@ -85,6 +85,26 @@ TRect TTableObjData::DrawAxes(TImg& image, const TTableDispItem& item, const TRe
                          std::int32_t lineWidth) {
     DrawStyledLine(image, x, y1, x, y2, std::max<std::int32_t>(lineWidth, 1), type, Opaque(colour));
   };
+  // The lattice of one axis: sublines between the ticks (those short of end),
+  // then a line at every tick, each drawn across the plot by line.
+  const auto lattice = [&](const TTicks& ticks, const auto& tickAt, std::int64_t subTicks, std::int64_t subCount,
+                           std::int64_t end, const auto& line, std::int32_t type, std::uint32_t colour,
+                           std::int32_t lineWidth) {
+    const std::int64_t subs = std::clamp<std::int64_t>(subCount, 0, 9);
+    for (std::int64_t k = 0; k < subTicks; ++k)
+      for (std::int64_t s = 1; s <= subs; ++s) {
+        const std::int64_t at = Pixel(static_cast<double>(s) * ticks.J / static_cast<double>(subs + 1) +
+                                      static_cast<double>(tickAt(k)) + 0.5);
+        if (at < end) line(at, Settings.sublinetype, Settings.sublinecolor, Settings.sublinewidth);
+      }
+    for (std::int64_t k = 0; k <= ticks.I; ++k) line(tickAt(k), type, colour, lineWidth);
+  };
+  // A scale's number format; none set takes one that suits the step.
+  const auto scaleFormat = [](const std::string& stored, double step) {
+    std::string format(TrimText(stored));
+    if (format.empty()) format = AutoScaleFormat(step);
+    return format;
+  };
   const auto rowAt = [&](double k) -> std::int64_t {
     const double i = std::trunc(PixelLimit(k));
     if (!rows.empty()) return rows[static_cast<std::size_t>(std::clamp<double>(i, 0, static_cast<double>(rows.size() - 1)))];
@@ -105,25 +125,18 @@ TRect TTableObjData::DrawAxes(TImg& image, const TTableDispItem& item, const TRe
   const std::int64_t K = Pixel(static_cast<double>(top + D) - static_cast<double>(vt.I) * vt.J);
   const auto tickY = [&](std::int64_t k) { return Pixel(static_cast<double>(k) * vt.J + static_cast<double>(K) + 0.5); };
 
-  if (!item.yhidelattice && !timeChart) {
-    const std::int64_t subs = std::clamp<std::int64_t>(Settings.vsublinecount, 0, 9);
-    for (std::int64_t k = 0; k < vt.I; ++k)
-      for (std::int64_t s = 1; s <= subs; ++s) {
-        const std::int64_t y = Pixel(static_cast<double>(s) * vt.J / static_cast<double>(subs + 1) +
-                                     static_cast<double>(tickY(k)) + 0.5);
-        if (y < top + D + 1 && y < v + h - 1)
-          hline(u, y, u + w, Settings.sublinetype, Settings.sublinecolor, Settings.sublinewidth);
-      }
-    for (std::int64_t k = 0; k <= vt.I; ++k)
-      hline(u, tickY(k), u + w, Settings.hlinetype, Settings.hlinecolor, Settings.hlinewidth);
-  }
+  const auto across = [&](std::int64_t y, std::int32_t type, std::uint32_t colour, std::int32_t lineWidth) {
+    hline(u, y, u + w, type, colour, lineWidth);
+  };
+  if (!item.yhidelattice && !timeChart)
+    lattice(vt, tickY, vt.I, Settings.vsublinecount, std::min(top + D + 1, v + h - 1), across, Settings.hlinetype,
+            Settings.hlinecolor, Settings.hlinewidth);
 
   const std::int64_t axisX = u + ScaleDivide(w, item.ydispaxispos, 100);
   const bool labelsRight = item.ydispaxispos > 49;
   std::int64_t O = 0;
   if (!item.yhidescale) {
-    std::string format(TrimText(item.yscalefmt));
-    if (format.empty()) format = AutoScaleFormat(vStep);
+    const std::string format = scaleFormat(item.yscalefmt, vStep);
     std::vector<std::string> labels;
     for (std::int64_t k = 0; k <= vt.I; ++k) {
       if (timeChart) {
@@ -204,26 +217,19 @@ TRect TTableObjData::DrawAxes(TImg& image, const TTableDispItem& item, const TRe
     if (!std::isfinite(CategoryPitch)) CategoryPitch = 1;
   }
 
-  if (!item.xhidelattice) {
-    const std::int64_t subs = std::clamp<std::int64_t>(Settings.hsublinecount, 0, 9);
-    for (std::int64_t k = 0; k <= ht.I; ++k)
-      for (std::int64_t s = 1; s <= subs; ++s) {
-        const std::int64_t x = Pixel(static_cast<double>(s) * ht.J / static_cast<double>(subs + 1) +
-                                     static_cast<double>(tickX(k)) + 0.5);
-        if (x < left + W + 1 && x < u + w - 1)
-          vline(x, v, v + h, Settings.sublinetype, Settings.sublinecolor, Settings.sublinewidth);
-      }
-    for (std::int64_t k = 0; k <= ht.I; ++k)
-      vline(tickX(k), v, v + h, Settings.vlinetype, Settings.vlinecolor, Settings.vlinewidth);
-  }
+  const auto down = [&](std::int64_t x, std::int32_t type, std::uint32_t colour, std::int32_t lineWidth) {
+    vline(x, v, v + h, type, colour, lineWidth);
+  };
+  if (!item.xhidelattice)
+    lattice(ht, tickX, ht.I + 1, Settings.hsublinecount, std::min(left + W + 1, u + w - 1), down, Settings.vlinetype,
+            Settings.vlinecolor, Settings.vlinewidth);
 
   const std::int64_t axisY = v + h - ScaleDivide(h, item.xdispaxispos, 100);
   const bool labelsAbove = item.xdispaxispos > 49;
   bool downwards = false;
   std::int64_t hO = 0, hP = P;
   if (!item.xhidescale) {
-    std::string format(TrimText(item.xscalefmt));
-    if (format.empty()) format = AutoScaleFormat(hStep);
+    const std::string format = scaleFormat(item.xscalefmt, hStep);
     std::vector<std::string> labels;
     for (std::int64_t k = 0; k <= ht.I; ++k) {
       if (horizontalNames) {

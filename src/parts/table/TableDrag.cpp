@@ -33,6 +33,21 @@ bool IsNumberText(std::string_view text) {
   });
 }
 
+// The rows a drag writes the value into: the shown ones from the one after
+// the selected row to row R, or the selected row alone when R is it.
+template <typename TShown, typename TWrite>
+void ForDraggedRows(std::int32_t selected, std::int32_t R, TShown shown, TWrite write) {
+  if (selected < R) {
+    for (std::int32_t r = selected + 1; r <= R; ++r)
+      if (shown(r)) write(r);
+  } else if (selected > R) {
+    for (std::int32_t r = selected - 1; r >= R; --r)
+      if (shown(r)) write(r);
+  } else {
+    write(selected);
+  }
+}
+
 }  // namespace
 
 bool TTableObjData::PointerDrag(double x, double y, std::int32_t boardX, std::int32_t boardY) {
@@ -184,16 +199,9 @@ void TTableObjData::DragCategory(const TTableDispItem& item, double px, double p
     for (std::int32_t k = c0; k < SelCol; ++k) V -= SaneValue(GetCellValue(k, SelRow));
   const std::string text = NumberText(RoundToNiceUnit(V, f));
   const std::int32_t s = SelectionColumn(item);
-  const auto shown = [&](std::int32_t m) { return s < 0 || GetCellValue(s, m) > 0; };
-  if (SelRow < R) {
-    for (std::int32_t m = SelRow + 1; m <= R; ++m)
-      if (shown(m)) WriteCell(SelCol, m, text, copy);
-  } else if (SelRow > R) {
-    for (std::int32_t m = SelRow - 1; m >= R; --m)
-      if (shown(m)) WriteCell(SelCol, m, text, copy);
-  } else {
-    WriteCell(SelCol, SelRow, text, copy);
-  }
+  ForDraggedRows(
+      SelRow, R, [&](std::int32_t r) { return s < 0 || GetCellValue(s, r) > 0; },
+      [&](std::int32_t r) { WriteCell(SelCol, r, text, copy); });
   SelectCell(R, SelCol);
 }
 
@@ -283,15 +291,9 @@ void TTableObjData::DragTimeChart(const TTableDispItem& item, double px, double 
   if (V > DragValMax) V = DragValMax;
   const std::string text = NumberText(V);
   const std::int32_t s = SelectionColumn(item);
-  const auto shown = [&](std::int32_t r) { return s < 0 || GetCellValue(s, r) > 0; };
-  if (SelRow < R) {
-    for (std::int32_t r = SelRow + 1; r <= R; ++r)
-      if (shown(r)) WriteCell(SelCol, r, text, copy);
-  } else if (SelRow > R) {
-    for (std::int32_t r = SelRow - 1; r >= R; --r)
-      if (shown(r)) WriteCell(SelCol, r, text, copy);
-  } else {
-    WriteCell(SelCol, SelRow, text, copy);
-  }
+  ForDraggedRows(
+      SelRow, R, [&](std::int32_t r) { return s < 0 || GetCellValue(s, r) > 0; },
+      [&](std::int32_t r) { WriteCell(SelCol, r, text, copy); });
   SelectCell(R, SelCol);
 }
+

@@ -47,12 +47,14 @@ void TTableObjData::RowWindow(const TTableDispItem& item, std::int64_t& first, s
   if (last < 0 || last >= RowCount) last = RowCount - 1;
   const double p = Part->PagePos;
   if (last - first < RowCount - 1 && p != 0 && std::isfinite(p)) {
+    // The page position scrolls the shown rows by whole windows.
     const std::int64_t m = last - first + 1;
     first = static_cast<std::int64_t>(std::clamp(std::trunc(static_cast<double>(m) * p + 0.5), -1e15, 1e15));
     last = first + m - 1;
     if (first >= RowCount) first = RowCount - 1;
     if (last >= RowCount) last = RowCount - 1;
   }
+  // A stream may hold negative first rows: they start at 0.
   first = std::max<std::int64_t>(first, 0);
 }
 

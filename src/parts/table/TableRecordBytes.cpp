@@ -163,6 +163,27 @@ void VisitSettings(S& s, V& v) {
   v.Num(207, s.reserved207);
 }
 
+// The fields of one axis, the x axis's followed by the y axis's in the same
+// layout.
+template <class V, class Text, class Int8, class Flag>
+void VisitAxis(V& v, int at, Text& title, Int8& titlesize, Text& min, Text& max, Text& inc, Text& scalefmt,
+               Int8& scalealign, Int8& dispspos, Int8& dispepos, Int8& dispaxispos, Flag& innerscale, Flag& hidescale,
+               Flag& hidelattice) {
+  v.Text(at, 64, title, TFieldText::Utf8);
+  v.Num(at + 64, titlesize);
+  v.Text(at + 65, 32, min, TFieldText::Plain);
+  v.Text(at + 97, 32, max, TFieldText::Plain);
+  v.Text(at + 129, 32, inc, TFieldText::Plain);
+  v.Text(at + 161, 64, scalefmt, TFieldText::Utf8);
+  v.Num(at + 225, scalealign);
+  v.Num(at + 226, dispspos);
+  v.Num(at + 227, dispepos);
+  v.Num(at + 228, dispaxispos);
+  v.Num(at + 229, innerscale);
+  v.Num(at + 230, hidescale);
+  v.Num(at + 231, hidelattice);
+}
+
 template <class I, class V>
 void VisitDispItem(I& d, V& v) {
   v.Num(0, d.disptype);
@@ -193,32 +214,10 @@ void VisitDispItem(I& d, V& v) {
   v.Num(202, d.stack);
   v.Num(203, d.horzdisp);
   v.Num(204, d.inputenablemode);
-  v.Text(205, 64, d.xtitle, TFieldText::Utf8);
-  v.Num(269, d.xtitlesize);
-  v.Text(270, 32, d.xmin, TFieldText::Plain);
-  v.Text(302, 32, d.xmax, TFieldText::Plain);
-  v.Text(334, 32, d.xinc, TFieldText::Plain);
-  v.Text(366, 64, d.xscalefmt, TFieldText::Utf8);
-  v.Num(430, d.xscalealign);
-  v.Num(431, d.xdispspos);
-  v.Num(432, d.xdispepos);
-  v.Num(433, d.xdispaxispos);
-  v.Num(434, d.xinnerscale);
-  v.Num(435, d.xhidescale);
-  v.Num(436, d.xhidelattice);
-  v.Text(437, 64, d.ytitle, TFieldText::Utf8);
-  v.Num(501, d.ytitlesize);
-  v.Text(502, 32, d.ymin, TFieldText::Plain);
-  v.Text(534, 32, d.ymax, TFieldText::Plain);
-  v.Text(566, 32, d.yinc, TFieldText::Plain);
-  v.Text(598, 64, d.yscalefmt, TFieldText::Utf8);
-  v.Num(662, d.yscalealign);
-  v.Num(663, d.ydispspos);
-  v.Num(664, d.ydispepos);
-  v.Num(665, d.ydispaxispos);
-  v.Num(666, d.yinnerscale);
-  v.Num(667, d.yhidescale);
-  v.Num(668, d.yhidelattice);
+  VisitAxis(v, 205, d.xtitle, d.xtitlesize, d.xmin, d.xmax, d.xinc, d.xscalefmt, d.xscalealign, d.xdispspos,
+            d.xdispepos, d.xdispaxispos, d.xinnerscale, d.xhidescale, d.xhidelattice);
+  VisitAxis(v, 437, d.ytitle, d.ytitlesize, d.ymin, d.ymax, d.yinc, d.yscalefmt, d.yscalealign, d.ydispspos,
+            d.ydispepos, d.ydispaxispos, d.yinnerscale, d.yhidescale, d.yhidelattice);
   v.Bytes(669, d.reserved669);
 }
 

@@ -165,23 +165,13 @@ std::vector<std::int32_t> TTableObjData::ShownRows(const TTableDispItem& item) {
   ColorBySeries = item.changecolor2 != 0 && kind != TDisplayKind::Bubble;
   Horizontal = item.horzdisp != 0 && item.disptype <= static_cast<std::uint32_t>(TDisplayKind::Bar);
 
-  std::int64_t first = item.rows, last = std::int64_t{item.rowe} - 1;
-  if (last < 0 || last >= RowCount) last = RowCount - 1;
-  const double p = Part->PagePos;
-  if (last - first < RowCount - 1 && p != 0 && std::isfinite(p)) {
-    // The page position scrolls the shown rows by whole windows.
-    const std::int64_t n = last - first + 1;
-    first = static_cast<std::int64_t>(std::clamp(std::trunc(static_cast<double>(n) * p + 0.5), -1e15, 1e15));
-    last = first + n - 1;
-    if (first >= RowCount) first = RowCount - 1;
-    if (last >= RowCount) last = RowCount - 1;
-  }
-  // A stream may hold negative first rows and columns: they start at 0.
-  first = std::max<std::int64_t>(first, 0);
+  std::int64_t first = 0, last = 0;
+  RowWindow(item, first, last);
   FirstRow = Clamp32(first);
   LastRow = Clamp32(last);
   const std::int64_t lastCol = std::int64_t{item.cole} - 1;
   SelectColumn = SelectionColumn(item);
+  // Negative first columns start at 0, as rows do.
   FirstCol = std::max(item.cols, 0);
   LastCol = lastCol < 0 || lastCol >= ColCount ? ColCount - 1 : static_cast<std::int32_t>(lastCol);
   NameColumn = item.colname >= 1 && item.colname <= ColCount ? item.colname - 1 : -1;

@@ -1,5 +1,7 @@
 #include "script/run/RunMediaHost.h"
 
+#include "core/HostSlot.h"
+
 namespace {
 
 // No sound output and no MIDI player: nothing plays, so nothing holds.
@@ -10,14 +12,10 @@ class TNoSoundOutput final : public TRunMediaHost {
   void RefreshSpeeds() override {}
 };
 
-TRunMediaHost* Registered = nullptr;
+constinit THostSlot<TRunMediaHost, TNoSoundOutput> Slot;
 
 }  // namespace
 
-TRunMediaHost& RunMediaHost() {
-  // Never freed: what other statics free at exit may still ask it.
-  static TRunMediaHost* const none = new TNoSoundOutput;
-  return Registered ? *Registered : *none;
-}
+TRunMediaHost& RunMediaHost() { return Slot.Get(); }
 
-void SetRunMediaHost(TRunMediaHost* host) { Registered = host; }
+void SetRunMediaHost(TRunMediaHost* host) { Slot.Set(host); }

@@ -13,6 +13,7 @@
 #include "script/RunLoopHost.h"
 #include "script/RunServices.h"
 #include "script/run/CardData.h"
+#include "script/run/EventStatement.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -115,13 +116,7 @@ void TSimMainF::ClickPart(TObj* part, std::int32_t duration, TObj* source, TPoin
       s.MouseClickValue = value;
       for (std::size_t i = 0; self && i < part->EventTable.size(); ++i) {
         const TEventEntry entry = part->EventTable[i];
-        if (entry.Code != kCauseMouseClick || entry.Statement < 0) continue;
-        TObj* handler = entry.Handler.Get();
-        if (!handler || static_cast<std::size_t>(entry.Statement) >= handler->Code.size()) {
-          PrintPartMessage(handler, "関係式の呼び出しｴﾗｰが発生しました。");
-          continue;
-        }
-        ProgramHost().Run(handler, entry.Statement, RunRoot, kCauseMouseClick);
+        if (entry.Code == kCauseMouseClick && entry.Statement >= 0) RunEventStatement(entry, RunRoot, kCauseMouseClick);
       }
     }
     s.MouseClickValue = 0;

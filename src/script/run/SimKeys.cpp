@@ -42,6 +42,22 @@ bool HasCause(const TObj* part, int from, int to) {
 
 int LastPage(const TObj* part) { return part->PageCount() > 0 ? part->PageCount() - 1 : 0; }
 
+// Fires the key event at the part that takes the keys (the selected one
+// while a run is on), first with text as it stands, then again with it
+// "-1"; text is "-1" after. Answers that part, which the events may have
+// deleted.
+TObjRef FireAtKeyTarget(TSimMainF& engine, TObj* part, std::string& text,
+                        void (TSimMainF::*fire)(TObj*, bool, const std::string&)) {
+  TObjRef target = engine.RunInProgress && engine.SelectedPart ? engine.SelectedPart : part;
+  if (target) {
+    (engine.*fire)(target.Get(), false, std::string());
+    text = "-1";
+    if (target) (engine.*fire)(target.Get(), false, std::string());
+  }
+  text = "-1";
+  return target;
+}
+
 }  // namespace
 
 std::string TSimMainF::KeyName(int code) {
@@ -245,13 +261,7 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
 
   KeyDownText = KeyName(key);
   KeyConsumed = false;
-  TObjRef target = RunInProgress && SelectedPart ? SelectedPart : part;
-  if (target) {
-    FireKeyDown(target.Get(), false, std::string());
-    KeyDownText = "-1";
-    if (target) FireKeyDown(target.Get(), false, std::string());
-  }
-  KeyDownText = "-1";
+  FireAtKeyTarget(*this, part, KeyDownText, &TSimMainF::FireKeyDown);
   if (KeyConsumed) {
     KeyConsumed = false;
     key = 0;
@@ -325,13 +335,7 @@ void TSimMainF::KeyPress(TObj* part, char32_t& key) {
     }
     KeyPressText += static_cast<char>(0x80 | (c & 0x3F));
   }
-  TObjRef target = RunInProgress && SelectedPart ? SelectedPart : part;
-  if (target) {
-    FireKeyPress(target.Get(), false, std::string());
-    KeyPressText = "-1";
-    if (target) FireKeyPress(target.Get(), false, std::string());
-  }
-  KeyPressText = "-1";
+  const TObjRef target = FireAtKeyTarget(*this, part, KeyPressText, &TSimMainF::FireKeyPress);
   if (RunInProgress && !HasKeyHandlers(target.Get()) && key != 0) {
     TObj* into = SelectedPart && SelectedPart->Kind == kKindText ? SelectedPart : part;
     if (into) RunBoardTyping().TypeCharOnBoard(into, key);

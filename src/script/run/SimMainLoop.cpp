@@ -15,6 +15,7 @@
 #include "model/TypeData.h"
 #include "platform/ClockSource.h"
 #include "script/run/DevicePoll.h"
+#include "script/run/EventStatement.h"
 #include "script/RunLoopHost.h"
 #include "script/run/RunMediaHost.h"
 #include "script/RunServices.h"
@@ -78,12 +79,7 @@ void TSimMainF::RunEventEntry(std::size_t index, int cause) {
   const TEventEntry& entry = RunRoot->EventTable[index];
   // A list that has fallen out of step with the table runs nothing foreign.
   if (entry.Code != cause || entry.Statement < 0) return;
-  TObj* part = entry.Handler.Get();
-  if (!part || static_cast<std::size_t>(entry.Statement) >= part->Code.size()) {
-    PrintPartMessage(part, "関係式の呼び出しｴﾗｰが発生しました。");
-    return;
-  }
-  ProgramHost().Run(part, entry.Statement, RunRoot, cause);
+  RunEventStatement(entry, RunRoot, cause);
 }
 
 void TSimMainF::RunEventEntries(const std::vector<std::int32_t>& entries, int cause) {
