@@ -11,10 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Img.h"
+#include "PicturePart.h"
 #include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "parts/PartKinds.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
@@ -36,18 +34,8 @@ struct TPictureBoardWorld {
   // paint(picture, page) draws the page's whole picture.
   template <class Paint>
   TPictureBoardWorld(int width, int height, int pages, int pageMs, Paint paint) {
-    RegisterPartKinds();
-    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-    board->Width = width;
-    board->Height = height;
-    for (int page = 1; page < pages; ++page) board->InsertPage(page, "", -1);
-    auto* data = board->GetTypeData<TImageObjData>();
-    TImg picture(width, height);
-    for (int page = 0; page < pages; ++page) {
-      paint(picture, page);
-      data->SetFrameImage(page, &picture, nullptr);
-      board->SetPageTime(page, pageMs);
-    }
+    board = PicturePart("board", width, height, pages, paint);
+    for (int page = 0; page < pages; ++page) board->SetPageTime(page, pageMs);
   }
   TPictureBoardWorld(const TPictureBoardWorld&) = delete;
   TPictureBoardWorld& operator=(const TPictureBoardWorld&) = delete;

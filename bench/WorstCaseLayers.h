@@ -30,6 +30,15 @@ struct TWorstCaseLayers : TBenchEngine {
   std::size_t PlaneBytes() const { return static_cast<std::size_t>(dm.DrawWidth) * dm.DrawHeight; }
 };
 
+// The 3840 x 2160 board the panels' benchmarks time, made when a benchmark
+// first asks for it.
+constexpr int kPanelBoardWidth = 3840;
+constexpr int kPanelBoardHeight = 2160;
+inline TWorstCaseLayers& PanelBoard() {
+  static TWorstCaseLayers board(kPanelBoardWidth, kPanelBoardHeight);
+  return board;
+}
+
 // The yardstick: one memcpy of the drawing plane and of a picture of the
 // board's size.
 inline void TimeCopyOfLayers(benchmark::State& state, TWorstCaseLayers& board) {

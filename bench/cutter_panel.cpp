@@ -19,16 +19,8 @@
 
 namespace {
 
-constexpr int kWidth = 3840;
-constexpr int kHeight = 2160;
-
-TWorstCaseLayers& Board() {
-  static TWorstCaseLayers board(kWidth, kHeight);
-  return board;
-}
-
 void BM_ShowCutterPanel(benchmark::State& state) {
-  Board();  // the panel looks at the board the engine shows
+  PanelBoard();  // the panel looks at the board the engine shows
   TTmExePanel2F panel;
   panel.Mode = static_cast<int>(TPanel2Mode::Cutter);
   for (auto _ : state) {
@@ -41,7 +33,7 @@ void BM_ShowCutterPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowCutterPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CopyPlaneAndPicture(benchmark::State& state) { TimeCopyOfLayers(state, Board()); }
+void BM_CopyPlaneAndPicture(benchmark::State& state) { TimeCopyOfLayers(state, PanelBoard()); }
 BENCHMARK(BM_CopyPlaneAndPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
@@ -58,7 +50,7 @@ int main(int argc, char** argv) {
   if (shown && copy)
     std::printf("\nCutter panel on %d x %d: %.2f ms to show (goal: under 50 ms), %.2f times one memcpy of the plane "
                 "and the picture (%.2f ms)\n",
-                kWidth, kHeight, *shown, *shown / *copy, *copy);
+                kPanelBoardWidth, kPanelBoardHeight, *shown, *shown / *copy, *copy);
   benchmark::Shutdown();
   return 0;
 }

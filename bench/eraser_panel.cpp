@@ -16,16 +16,8 @@
 
 namespace {
 
-constexpr int kWidth = 3840;
-constexpr int kHeight = 2160;
-
-TWorstCaseLayers& Board() {
-  static TWorstCaseLayers board(kWidth, kHeight);
-  return board;
-}
-
 void BM_EraserPanelButtonStates(benchmark::State& state) {
-  Board();  // the panel's button states follow the board the engine shows
+  PanelBoard();  // the panel's button states follow the board the engine shows
   TTmExePanelF panel;
   for (auto _ : state) {
     panel.ClearChoice();
@@ -37,7 +29,7 @@ void BM_EraserPanelButtonStates(benchmark::State& state) {
 }
 BENCHMARK(BM_EraserPanelButtonStates)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CopyPlaneAndPicture(benchmark::State& state) { TimeCopyOfLayers(state, Board()); }
+void BM_CopyPlaneAndPicture(benchmark::State& state) { TimeCopyOfLayers(state, PanelBoard()); }
 BENCHMARK(BM_CopyPlaneAndPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
@@ -51,7 +43,8 @@ int main(int argc, char** argv) {
   if (states && copy)
     std::printf("\nEraser panel on %d x %d (plane %d x %d): %.2f ms to decide the buttons (goal: under 50 ms), "
                 "%.2f times one memcpy of the plane and the picture (%.2f ms)\n",
-                kWidth, kHeight, Board().dm.DrawWidth, Board().dm.DrawHeight, *states, *states / *copy, *copy);
+                kPanelBoardWidth, kPanelBoardHeight, PanelBoard().dm.DrawWidth, PanelBoard().dm.DrawHeight, *states,
+                *states / *copy, *copy);
   benchmark::Shutdown();
   return 0;
 }

@@ -246,41 +246,38 @@ bool EncodeWmvDirectly(const std::string& path, const std::vector<AVFrame*>& pag
   return ok;
 }
 
-void BM_ExportAvi(benchmark::State& state) {
-  const std::string path = TempFile("tarmola_bench_movie.avi");
+// Each run writes the temporary file `name` by write(path); the first that
+// writes none ends the benchmark with `failure`.
+template <class Write>
+void TimeWrites(benchmark::State& state, const char* name, const char* failure, Write write) {
+  const std::string path = TempFile(name);
   for (auto _ : state)
-    if (!MadeOnce<TMovieWorld>().ExportAvi(path)) {
-      state.SkipWithError("the AVI export wrote no file");
+    if (!write(path)) {
+      state.SkipWithError(failure);
       break;
     }
+}
+
+void BM_ExportAvi(benchmark::State& state) {
+  TimeWrites(state, "tarmola_bench_movie.avi", "the AVI export wrote no file",
+             [](const std::string& path) { return MadeOnce<TMovieWorld>().ExportAvi(path); });
 }
 
 void BM_FfmpegAvi(benchmark::State& state) {
-  const std::string path = TempFile("tarmola_bench_movie_peer.avi");
-  for (auto _ : state)
-    if (!EncodeDirectly(path, "avi", AV_CODEC_ID_MSVIDEO1, AV_PIX_FMT_RGB555, kAviFps, 0)) {
-      state.SkipWithError("FFmpeg wrote no AVI");
-      break;
-    }
+  TimeWrites(state, "tarmola_bench_movie_peer.avi", "FFmpeg wrote no AVI", [](const std::string& path) {
+    return EncodeDirectly(path, "avi", AV_CODEC_ID_MSVIDEO1, AV_PIX_FMT_RGB555, kAviFps, 0);
+  });
 }
 
 void BM_ExportWmv(benchmark::State& state) {
-  const std::string path = TempFile("tarmola_bench_movie.wmv");
-  for (auto _ : state)
-    if (!MadeOnce<TMovieWorld>().ExportWmv(path)) {
-      state.SkipWithError("the WMV export wrote no file");
-      break;
-    }
+  TimeWrites(state, "tarmola_bench_movie.wmv", "the WMV export wrote no file",
+             [](const std::string& path) { return MadeOnce<TMovieWorld>().ExportWmv(path); });
 }
 
 void BM_FfmpegWmv(benchmark::State& state) {
-  const std::string path = TempFile("tarmola_bench_movie_peer.wmv");
   std::vector<AVFrame*> pages = PageFrames();
-  for (auto _ : state)
-    if (!EncodeWmvDirectly(path, pages)) {
-      state.SkipWithError("FFmpeg wrote no WMV");
-      break;
-    }
+  TimeWrites(state, "tarmola_bench_movie_peer.wmv", "FFmpeg wrote no WMV",
+             [&](const std::string& path) { return EncodeWmvDirectly(path, pages); });
   for (AVFrame*& page : pages) av_frame_free(&page);
 }
 

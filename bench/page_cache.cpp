@@ -99,17 +99,29 @@ std::vector<std::uint32_t> RandomPages(std::size_t n) {
   return out;
 }
 
+// The file, and a cache that has read each of its first kPages pages.
+template <class TCache>
+struct TFilledCache {
+  TBenchFile file;
+  TCache cache{kPages};
+  std::uint8_t buffer[64];
+
+  TFilledCache() {
+    for (std::uint32_t p = 0; p < kPages; ++p) cache.ReadCached(file.Handle, buffer, p * kPage, 1);
+  }
+  void Read(std::uint32_t page) {
+    cache.ReadCached(file.Handle, buffer, page * kPage + 100, sizeof buffer);
+    benchmark::DoNotOptimize(buffer);
+  }
+};
+
 template <class TCache>
 void Hit(benchmark::State& state) {
-  TBenchFile file;
-  TCache cache(kPages);
-  std::uint8_t buffer[64];
-  for (std::uint32_t p = 0; p < kPages; ++p) cache.ReadCached(file.Handle, buffer, p * kPage, 1);
+  TFilledCache<TCache> filled;
   const std::vector<std::uint32_t> pages = RandomPages(1 << 16);
   std::size_t i = 0;
   for (auto _ : state) {
-    cache.ReadCached(file.Handle, buffer, pages[i] * kPage + 100, sizeof buffer);
-    benchmark::DoNotOptimize(buffer);
+    filled.Read(pages[i]);
     i = (i + 1) & 0xFFFF;
   }
 }
@@ -118,14 +130,10 @@ void Hit(benchmark::State& state) {
 // evicts the least recently read page and loads 64 KB.
 template <class TCache>
 void Miss(benchmark::State& state) {
-  TBenchFile file;
-  TCache cache(kPages);
-  std::uint8_t buffer[64];
-  for (std::uint32_t p = 0; p < kPages; ++p) cache.ReadCached(file.Handle, buffer, p * kPage, 1);
+  TFilledCache<TCache> filled;
   std::uint32_t next = kPages;
   for (auto _ : state) {
-    cache.ReadCached(file.Handle, buffer, next * kPage + 100, sizeof buffer);
-    benchmark::DoNotOptimize(buffer);
+    filled.Read(next);
     next = (next + 1) % (2 * kPages);
   }
 }

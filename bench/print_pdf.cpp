@@ -18,11 +18,10 @@
 
 #include "BenchSupport.h"
 #include "MadeOnce.h"
+#include "PicturePart.h"
 #include "core/Img.h"
 #include "media/print/PrintDevice.h"
 #include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "parts/PartKinds.h"
 #include "platform/Desktop.h"
 #include "platform/qt/QtPictures.h"
 #include "platform/qt/QtPrintDevice.h"
@@ -40,13 +39,7 @@ constexpr int kDotsPerInch = 192;
 // Pictures with detail: gradients under a grid of lines and a disc that
 // moves from page to page.
 std::unique_ptr<TObj> TenPages() {
-  RegisterPartKinds();
-  auto part = std::make_unique<TObj>(nullptr, "bench_print", kKindImage, -1);
-  part->Width = kWidth, part->Height = kHeight;
-  for (int page = 1; page < kPages; ++page) part->InsertPage(page, "", -1);
-  auto* data = part->GetTypeData<TImageObjData>();
-  for (int page = 0; page < kPages; ++page) {
-    TImg picture(kWidth, kHeight);
+  return PicturePart("bench_print", kWidth, kHeight, kPages, [](TImg& picture, int page) {
     const int cx = 100 + page * 80, cy = 300 + page * 20;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
@@ -56,9 +49,7 @@ std::unique_ptr<TObj> TenPages() {
         if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < 90 * 90) c = 0xFFE03030u;
         picture.Pixels[static_cast<std::size_t>(y) * kWidth + x] = c;
       }
-    data->SetFrameImage(page, &picture, nullptr);
-  }
-  return part;
+  });
 }
 
 struct TPrintWorld {

@@ -8,11 +8,10 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "PicturePart.h"
 #include "core/Img.h"
 #include "media/print/PrintSheet.h"
 #include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "parts/PartKinds.h"
 #include "storage/FileM.h"
 
 namespace {
@@ -22,20 +21,12 @@ constexpr int kWidth = 1024, kHeight = 768;
 
 // A part of sixteen pages, each a picture with detail.
 std::unique_ptr<TObj> SixteenPages() {
-  RegisterPartKinds();
-  auto part = std::make_unique<TObj>(nullptr, "lesson", kKindImage, -1);
-  part->Width = kWidth, part->Height = kHeight;
-  for (int page = 1; page < kPages; ++page) part->InsertPage(page, "", -1);
-  auto* data = part->GetTypeData<TImageObjData>();
-  for (int page = 0; page < kPages; ++page) {
-    TImg picture(kWidth, kHeight);
+  return PicturePart("lesson", kWidth, kHeight, kPages, [](TImg& picture, int page) {
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
         picture.Pixels[static_cast<std::size_t>(y) * kWidth + x] =
             0xFF000000u | ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | static_cast<std::uint32_t>(page * 15);
-    data->SetFrameImage(page, &picture, nullptr);
-  }
-  return part;
+  });
 }
 
 TSheetJob SheetJob(TObj* part) {

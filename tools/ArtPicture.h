@@ -55,6 +55,17 @@ inline bool WritePng(const std::string& path, const Picture& k) {
   return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
 }
 
+// The folder a tool writes into: `below` in the assets folder its one
+// argument names, with a slash at its end; empty, having said how to call
+// the tool, when the command line is not that.
+inline std::string AssetsFolder(int argc, char** argv, const char* below) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s ASSETS_FOLDER\n", argv[0]);
+    return {};
+  }
+  return std::string(argv[1]) + "/" + below + "/";
+}
+
 // Writes each picture as NAME.png into folder (which ends in a slash); false,
 // having said which one, when a file cannot be written.
 inline bool WritePngs(const std::string& folder, const std::vector<std::pair<std::string, Picture>>& pictures) {

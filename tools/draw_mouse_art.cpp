@@ -78,11 +78,8 @@ bool WriteClick(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s ASSETS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  const std::string folder = std::string(argv[1]) + "/mouse/";
+  const std::string folder = AssetsFolder(argc, argv, "mouse");
+  if (folder.empty()) return 2;
   for (int bits = 0; bits < 4; ++bits)
     if (!WritePng(folder + "mouse" + std::to_string(bits) + ".png", Mouse(bits & 1, bits & 2))) {
       std::fprintf(stderr, "cannot write %smouse%d.png\n", folder.c_str(), bits);

@@ -271,11 +271,8 @@ Picture NewButton(const std::string& id) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s ASSETS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  const std::string folder = std::string(argv[1]) + "/panel/";
+  const std::string folder = AssetsFolder(argc, argv, "panel");
+  if (folder.empty()) return 2;
   std::vector<std::pair<std::string, Picture>> out;
   for (int kind = 2; kind <= 7; ++kind) out.emplace_back("kind" + std::to_string(kind), Kind(kind));
   for (int i = 0; i < 4; ++i) out.emplace_back("arrow" + std::to_string(i + 1), Arrow(i % 2 == 1, i >= 2));

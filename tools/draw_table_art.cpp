@@ -164,11 +164,8 @@ Picture Button(const std::string& id) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s ASSETS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  const std::string folder = std::string(argv[1]) + "/tables/";
+  const std::string folder = AssetsFolder(argc, argv, "tables");
+  if (folder.empty()) return 2;
   std::vector<std::pair<std::string, Picture>> out;
   for (int kind = 0; kind <= 8; ++kind) out.emplace_back("kind" + std::to_string(kind), Kind(kind));
   for (const char* id : {"settings", "read", "write"}) out.emplace_back(id, Button(id));

@@ -94,6 +94,10 @@ class TFFmpegEncoder final : public TMovieEncoder {
   std::unique_ptr<TState> State;
   std::string error_;
   bool Fail(const std::string& what, int code);
+  // Writes the packets the codec has ready (with flush, all it still holds)
+  // into the stream, each timed by retime(), which may fail.
+  template <class Retime>
+  bool Drain(AVCodecContext* codec, AVStream* stream, const char* what, bool flush, Retime retime);
   bool DrainVideo(bool flush);
   // Hands the converted picture to the encoder as the next frame.
   bool SendPicture(std::int64_t milliseconds);
@@ -236,13 +240,24 @@ bool TFFmpegEncoder::Open(int handle, const TMovieFormat& format) {
   return true;
 }
 
+template <class Retime>
+bool TFFmpegEncoder::Drain(AVCodecContext* codec, AVStream* stream, const char* what, bool flush, Retime retime) {
+  TState& s = *State;
+  if (flush) avcodec_send_frame(codec, nullptr);
+  for (;;) {
+    const int rc = avcodec_receive_packet(codec, s.Packet);
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+    if (rc < 0) return Fail(what, rc);
+    if (!retime()) return false;
+    s.Packet->stream_index = stream->index;
+    const int written = av_interleaved_write_frame(s.Muxer, s.Packet);
+    if (written < 0) return Fail("write", written);
+  }
+}
+
 bool TFFmpegEncoder::DrainVideo(bool flush) {
   TState& s = *State;
-  if (flush) avcodec_send_frame(s.VideoCodec, nullptr);
-  for (;;) {
-    const int rc = avcodec_receive_packet(s.VideoCodec, s.Packet);
-    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-    if (rc < 0) return Fail("video", rc);
+  return Drain(s.VideoCodec, s.VideoStream, "video", flush, [&] {
     // The codec counts frames (none reordered); in ASF the packet carries
     // the frame's own time instead of its index.
     if (s.Format.Container == TMovieContainer::Asf) {
@@ -253,10 +268,8 @@ bool TFFmpegEncoder::DrainVideo(bool flush) {
       av_packet_rescale_ts(s.Packet, s.VideoCodec->time_base, s.VideoStream->time_base);
     }
     s.Packet->duration = 0;
-    s.Packet->stream_index = s.VideoStream->index;
-    const int written = av_interleaved_write_frame(s.Muxer, s.Packet);
-    if (written < 0) return Fail("write", written);
-  }
+    return true;
+  });
 }
 
 bool TFFmpegEncoder::WriteVideo(const std::uint8_t* first, std::int64_t stride, TMoviePixels pixels,
@@ -296,20 +309,14 @@ bool TFFmpegEncoder::SendPicture(std::int64_t milliseconds) {
 
 bool TFFmpegEncoder::DrainAudio(bool flush) {
   TState& s = *State;
-  if (flush) avcodec_send_frame(s.AudioCodec, nullptr);
-  for (;;) {
-    const int rc = avcodec_receive_packet(s.AudioCodec, s.Packet);
-    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-    if (rc < 0) return Fail("audio", rc);
+  return Drain(s.AudioCodec, s.AudioStream, "audio", flush, [&] {
     // The encoder's lead-in would start the sound before 0 and the muxer
     // would move every picture by as much: the sound starts at 0 instead.
     if (s.Packet->pts != AV_NOPTS_VALUE) s.Packet->pts += s.AudioCodec->initial_padding;
     if (s.Packet->dts != AV_NOPTS_VALUE) s.Packet->dts += s.AudioCodec->initial_padding;
     av_packet_rescale_ts(s.Packet, s.AudioCodec->time_base, s.AudioStream->time_base);
-    s.Packet->stream_index = s.AudioStream->index;
-    const int written = av_interleaved_write_frame(s.Muxer, s.Packet);
-    if (written < 0) return Fail("write", written);
-  }
+    return true;
+  });
 }
 
 bool TFFmpegEncoder::SendAudioFrames(bool flush) {

@@ -5,6 +5,7 @@
 
 #include "media/sound/MediaIcon.h"
 #include "media/sound/MidiM.h"
+#include "media/sound/PartStream.h"
 #include "media/sound/SoundObjData.h"
 #include "media/sound/WaveData.h"
 #include "model/Obj.h"
@@ -36,12 +37,7 @@ void TMidiObjData::Paint(TImg& target, const TRect& clip, const TPartTransform& 
   PaintMediaIcon(*Part, kMidiIcon, false, target, clip, transform, opacity);
 }
 
-void TMidiObjData::ReopenStreams() {
-  TPFile* container = Part->GetPFile();
-  const std::string name = Part->GetPath() + "!0";
-  if (Copy && File && File->IsNamed(name)) return;
-  File = container ? std::make_unique<TVFile>(container, name) : nullptr;
-}
+void TMidiObjData::ReopenStreams() { ReopenPartStream(*Part, File, Copy != nullptr); }
 
 void TMidiObjData::Stop(bool) {
   if (!Offline() && Copy && MidiM2 && MidiM2->Source() == Copy.get()) {

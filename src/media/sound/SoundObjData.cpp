@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/sound/MediaIcon.h"
+#include "media/sound/PartStream.h"
 #include "media/sound/WaveData.h"
 #include "media/sound/WaveM.h"
 #include "model/Obj.h"
@@ -71,10 +72,7 @@ void TSoundObjData::Paint(TImg& target, const TRect& clip, const TPartTransform&
 }
 
 void TSoundObjData::ReopenStreams() {
-  TPFile* container = Part->GetPFile();
-  const std::string name = Part->GetPath() + "!0";
-  if (Player && File && File->IsNamed(name)) return;
-  File = container ? std::make_unique<TVFile>(container, name) : nullptr;
+  ReopenPartStream(*Part, File, Player != nullptr);
   if (Player) Player->SetStream(File.get());
 }
 
