@@ -100,7 +100,7 @@ void TNetF::BroadcastServerQuery() {
       if (numeric != 0) octets.push_back(reinterpret_cast<const std::uint8_t*>(&numeric)[3]);
     }
     const std::vector<std::uint8_t> query = BuildServerQuery(ReplyPort, port, octets);
-    SockUdpSendToText(BroadcastSocket, port, query.data(), static_cast<int>(query.size()), nullptr);
+    SockUdpBroadcast(BroadcastSocket, port, query.data(), static_cast<int>(query.size()));
   }
 }
 

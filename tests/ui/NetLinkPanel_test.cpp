@@ -5,14 +5,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-
 #include "net/FreePort.h"
+#include "net/NetNamespace.h"
 #include "net/TestNetView.h"
 #include "net/HostRecord.h"
 #include "net/Net.h"
@@ -242,10 +238,7 @@ TEST_F(NetLinkPanel, StartOnAJoinedBoardsRowOnlyCloses) {
 
 // ---- Discovery, inside a private network namespace ----
 
-constexpr const char* kInsideVariable = "TARMOLA_IN_NET_NAMESPACE";
 constexpr const char* kOwnAddress = "192.168.77.1";
-
-bool Inside() { return std::getenv(kInsideVariable) != nullptr; }
 
 // A datagram socket bound to a port of this namespace.
 int UdpOn(int port) {
@@ -273,7 +266,7 @@ std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(),
 class NetLinkPanelInNamespace : public NetLinkPanel {
  protected:
   void SetUp() override {
-    if (!Inside()) GTEST_SKIP() << "run by NetLinkPanel.DiscoveryRunsInAPrivateNetworkNamespace";
+    if (!InsideNetNamespace()) GTEST_SKIP() << "run by NetLinkPanel.DiscoveryRunsInAPrivateNetworkNamespace";
     view.Share.Ports = {55089, 55188, 55289, 55388};
   }
 };
@@ -281,11 +274,15 @@ class NetLinkPanelInNamespace : public NetLinkPanel {
 TEST_F(NetLinkPanelInNamespace, TheQueryNamesTheKnownBoardsOfEachPort) {
   std::array<int, 4> receivers{};
   for (std::size_t i = 0; i < 4; ++i) ASSERT_GE(receivers[i] = UdpOn(view.Share.Ports[i]), 0);
+  // Each query comes twice: to the limited broadcast address and to the
+  // interface's own.
+  const auto expectQuery = [](int fd, const std::string& text) {
+    for (int copy = 0; copy < 2; ++copy) EXPECT_EQ(Receive(fd), Bytes(text + std::string(1, '\0'))) << copy;
+  };
   net.BuildServerList();
   const std::string reply = std::to_string(net.ReplyPort);
   ASSERT_GT(net.ReplyPort, 0);
-  for (int fd : receivers)
-    EXPECT_EQ(Receive(fd), Bytes("GetServerInfo.Tarmola.BR0001:" + reply + "\n" + std::string(1, '\0')));
+  for (int fd : receivers) expectQuery(fd, "GetServerInfo.Tarmola.BR0001:" + reply + "\n");
 
   net.ServerList.push_back(Entry('S', 0, Record("192.168.1.20", 55089, "a", 'S')));
   net.ServerList.push_back(Entry('S', 0, Record("192.168.1.31", 55089, "b", 'S')));
@@ -293,9 +290,9 @@ TEST_F(NetLinkPanelInNamespace, TheQueryNamesTheKnownBoardsOfEachPort) {
   net.ServerList.push_back(Entry('S', 0, Record("10.0.0.5", 55089, "c", 'S')));
   net.ServerList.push_back(Entry('S', 0, Record("192.168.1.40", 55188, "d", 'S')));
   net.BroadcastServerQuery();
-  EXPECT_EQ(Receive(receivers[0]), Bytes("GetServerInfo.Tarmola.BR0001:" + reply + "\n55089:\x14\x1f" + std::string(1, '\0')));
-  EXPECT_EQ(Receive(receivers[1]), Bytes("GetServerInfo.Tarmola.BR0001:" + reply + "\n55188:\x28" + std::string(1, '\0')));
-  EXPECT_EQ(Receive(receivers[2]), Bytes("GetServerInfo.Tarmola.BR0001:" + reply + "\n" + std::string(1, '\0')));
+  expectQuery(receivers[0], "GetServerInfo.Tarmola.BR0001:" + reply + "\n55089:\x14\x1f");
+  expectQuery(receivers[1], "GetServerInfo.Tarmola.BR0001:" + reply + "\n55188:\x28");
+  expectQuery(receivers[2], "GetServerInfo.Tarmola.BR0001:" + reply + "\n");
   net.EndDiscovery();
   for (int fd : receivers) close(fd);
 }
@@ -354,25 +351,11 @@ TEST_F(NetLinkPanelInNamespace, TheOneBoardFoundIsChosenAndJoinedWhenTheCountdow
 // Both tests above, run by this one in a user and network namespace with one
 // private address, so that no datagram leaves the machine.
 TEST(NetLinkPanelDiscovery, RunsInAPrivateNetworkNamespace) {
-  if (Inside()) GTEST_SKIP() << "already inside";
-  ASSERT_EQ(std::system("unshare -rn true"), 0)
-      << "cannot create a user and network namespace (unshare -rn): discovery is not tested";
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command =
-      "unshare -rn sh -c 'PATH=/usr/sbin:/sbin:$PATH; "
+  if (InsideNetNamespace()) GTEST_SKIP() << "already inside";
+  RunInNetNamespace(
       "ip link add v0 type veth peer name v1 && ip addr add 192.168.77.1/24 brd + dev v0 && "
-      "ip link set v0 up && ip link set v1 up && ip link set lo up && ip route add default dev v0 || exit 97; "
-      "exec env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX " + std::string(kInsideVariable) +
-      "=1 \"$0\" --gtest_filter=NetLinkPanelInNamespace.*' '" + self + "' 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, child)) output += buffer;
-  const int status = pclose(child);
-  ASSERT_NE(WEXITSTATUS(status), 97) << "the namespace's network could not be set up:\n" << output;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 2 tests."), std::string::npos) << output;
+      "ip link set v0 up && ip link set v1 up && ip link set lo up && ip route add default dev v0",
+      "NetLinkPanelInNamespace.*", 2);
 }
 
 }  // namespace
