@@ -7,8 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "net/FreePort.h"
+#include "net/LoopbackPair.h"
 #include "net/NetNamespace.h"
+#include "net/ReadinessLoop.h"
+#include "net/ServingBoard.h"
 #include "net/TestNetView.h"
 #include "net/HostRecord.h"
 #include "net/Net.h"
@@ -179,14 +184,9 @@ TEST_F(NetLinkPanel, TypingANameSharedByTwoBoardsTakesTheOneMetLast) {
 }
 
 TEST_F(NetLinkPanel, AnAddressTypedOnTheOwnRowJoinsItDirectly) {
-  const int port = FreePort();
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
+  int port = 0;
+  const int listener = LoopbackListener(port);
+  ASSERT_GE(listener, 0);
   net.ServerList = {Entry('H', 0, Record("192.168.5.1", 0, "me", 'S'))};
   panel.SelectedRow = 1;
   panel.LinkNameEditChange("127.0.0.1:" + std::to_string(port));
@@ -234,6 +234,43 @@ TEST_F(NetLinkPanel, StartOnAJoinedBoardsRowOnlyCloses) {
   panel.StartBtnClick();
   EXPECT_TRUE(panel.CloseRequested);
   EXPECT_EQ(net.State, TShareState::Idle);
+}
+
+// ---- Boards that leave while the dialog is open ----
+
+TEST(NetLinkPanelLeaving, AJoinedBoardThatClosesLeavesTheGridAtOnceAndTheSelectionStays) {
+  TServingBoard serving;
+  TNetF& net = serving.net;
+  TReadinessLoop loop(net);
+  ASSERT_TRUE(serving.Serves());
+  const auto joined = [&] {
+    return std::count_if(net.Links.Slots.begin(), net.Links.Slots.end(), [](const auto& c) { return c != nullptr; });
+  };
+  const int first = SockConnect("127.0.0.1", net.SharePort);
+  ASSERT_TRUE(loop.RunUntil([&] { return joined() == 1; }));
+  const int second = SockConnect("127.0.0.1", net.SharePort);
+  ASSERT_TRUE(loop.RunUntil([&] { return joined() == 2; }));
+  const std::shared_ptr<TNetClientData> staying = net.Links.Slots[1];
+
+  TNetLinkPanel panel(net);
+  panel.Open(false);
+  ASSERT_EQ(panel.Rows.size(), 4u);
+  panel.ServerInfoGridClick(3);
+  // The dialog runs inside the board's tick: the event loop tells sharing
+  // of its sockets, and only the dialog's ticks pump.
+  SockClose(first);
+  ASSERT_TRUE(loop.RunHeldUntil(panel, [&] { return panel.Rows.size() == 3; }));
+  ASSERT_EQ(net.ServerList.size(), 2u);
+  EXPECT_EQ(net.ServerList[1].Connection.lock(), staying);
+  EXPECT_EQ(panel.Rows[2][0], "接続中");
+  EXPECT_EQ(panel.SelectedRow, 2) << "the selection follows the board that stayed";
+
+  // The selected board leaves: this board's row is chosen.
+  SockClose(second);
+  ASSERT_TRUE(loop.RunHeldUntil(panel, [&] { return panel.Rows.size() == 2; }));
+  EXPECT_EQ(panel.SelectedRow, 1);
+  EXPECT_EQ(panel.StopCaption, "共有終了");
+  panel.Close();
 }
 
 // ---- Discovery, inside a private network namespace ----
