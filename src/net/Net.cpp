@@ -195,7 +195,7 @@ void TNetF::StepServerStart() {
         if (OwnHost.Numeric == 0) {
           const int probe = SockUdpOpenBroadcast();
           const std::vector<std::uint8_t> bytes = BuildSelfProbe({});
-          SockUdpSendToText(probe, SharePort, bytes.data(), static_cast<int>(bytes.size()), nullptr);
+          SockUdpBroadcast(probe, SharePort, bytes.data(), static_cast<int>(bytes.size()));
           SockCloseIfOpen(probe);
         }
       }

@@ -188,6 +188,11 @@ class TNetF {
   // list; the news is then taken.
   TDiscoveryStep TakeDiscoveryNews() { return std::exchange(DiscoveryNews, TDiscoveryStep::Nothing); }
   bool HasDiscoveryNews() const { return DiscoveryNews != TDiscoveryStep::Nothing; }
+  // A board of the server list left since the dialog last asked: the pumps
+  // learned that its connection ended or that the host this board joined
+  // closed it or told this board to leave. Its entries are gone from the
+  // list, or show the host's loss; the news is then taken.
+  bool TakeLeaveNews() { return std::exchange(LeaveNews, false); }
   void EndDiscovery();
   // Creates the share marker at path when the settings ask for one.
   void CreateShareMarker(const std::string& path);
@@ -350,6 +355,7 @@ class TNetF {
   TDiscoveryStep DiscoveryNews = TDiscoveryStep::Nothing;
   // The reply socket was ready since the answers were last read.
   bool DiscoveryReady = false;
+  bool LeaveNews = false;
 
   std::vector<TRemotePointer> RemotePointers;
   // When a shown pointer last moved; 0 for none.
@@ -411,6 +417,12 @@ class TNetF {
   int NextQueryMs(int now) const;
   // Stops watching the reply socket and closes it; its news goes with it.
   void ForgetReplySocket();
+  // The server list's entries of a board that left go.
+  void ForgetListedConnection(const TNetClientData* connection);
+  // The host this board joined closed the connection or told this board to
+  // leave: the entries of that board as a serving board go, and so does the
+  // entry of the board joined once this board no longer follows it.
+  void ForgetListedHost();
   // The sockets watched now, each with its readiness bits (1 read, 2 write).
   std::map<int, int> Watched;
   int AlarmMs = -1;

@@ -100,7 +100,7 @@ void TNetF::BroadcastServerQuery() {
       if (numeric != 0) octets.push_back(reinterpret_cast<const std::uint8_t*>(&numeric)[3]);
     }
     const std::vector<std::uint8_t> query = BuildServerQuery(ReplyPort, port, octets);
-    SockUdpSendToText(BroadcastSocket, port, query.data(), static_cast<int>(query.size()), nullptr);
+    SockUdpBroadcast(BroadcastSocket, port, query.data(), static_cast<int>(query.size()));
   }
 }
 
@@ -146,7 +146,30 @@ void TNetF::PumpDiscovery() {
 }
 
 bool TNetF::DiscoveryWaiting() const {
-  return ReplySocket >= 0 && (DiscoveryReady || HasDiscoveryNews() || NextQueryMs(ReadClockSource()) == 0);
+  return LeaveNews ||
+         (ReplySocket >= 0 && (DiscoveryReady || HasDiscoveryNews() || NextQueryMs(ReadClockSource()) == 0));
+}
+
+void TNetF::ForgetListedConnection(const TNetClientData* connection) {
+  const auto gone = std::remove_if(ServerList.begin(), ServerList.end(), [connection](const TServerEntry& e) {
+    return e.Key == 'C' && (e.Connection.expired() || e.Connection.lock().get() == connection);
+  });
+  if (gone == ServerList.end()) return;
+  ServerList.erase(gone, ServerList.end());
+  LeaveNews = true;
+}
+
+void TNetF::ForgetListedHost() {
+  const bool following = IsClient() || State == TShareState::Reconnecting;
+  const auto gone = std::remove_if(ServerList.begin(), ServerList.end(), [&](const TServerEntry& e) {
+    if (e.Key == 'L') return !following;
+    return e.Key == 'S' && e.Record.AddressText() == ConnectHost && e.Record.Port() == ConnectPort;
+  });
+  // The entry of a host that this board joins again shows it lost.
+  const bool lost = std::any_of(ServerList.begin(), gone, [](const TServerEntry& e) { return e.Key == 'L'; });
+  if (gone == ServerList.end() && !lost) return;
+  ServerList.erase(gone, ServerList.end());
+  LeaveNews = true;
 }
 
 int TNetF::NextQueryMs(int now) const {
@@ -165,6 +188,7 @@ void TNetF::ForgetReplySocket() {
 
 void TNetF::EndDiscovery() {
   ForgetReplySocket();
+  LeaveNews = false;
   ReplyPort = 0;
   SockCloseIfOpen(BroadcastSocket);
   BroadcastSocket = -1;

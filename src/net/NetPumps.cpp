@@ -98,6 +98,7 @@ void TNetF::DropConnection(std::size_t slot) {
   if (slot >= Links.Slots.size() || !Links.Slots[slot]) return;
   if (!Links.Slots[slot]->Fault.empty())
     ReportPeerFault(Links.Slots[slot]->PeerAddress, Links.Slots[slot]->Fault + " " + Links.Slots[slot]->PeerAddress);
+  ForgetListedConnection(Links.Slots[slot].get());
   Links.Slots[slot].reset();
   PeersPresent = std::any_of(Links.Slots.begin(), Links.Slots.end(), [](const auto& c) { return c != nullptr; });
 }
@@ -212,12 +213,14 @@ void TNetF::PumpClient() {
       ForwardJournal();
       SendLoop();
       ClientReceive();
+      if (!SockClientIsOpen()) ForgetListedHost();
       break;
     default: break;
   }
   if (PendingLeave) {
     PendingLeave = false;
     StopSharing();
+    ForgetListedHost();
   }
   ApplyTail();
   StepIndicator();

@@ -266,6 +266,13 @@ int SockUdpSendToText(int socket, int port, const std::uint8_t* data, int length
   return SockUdpSendTo(socket, numeric, port, data, length);
 }
 
+int SockUdpBroadcast(int socket, int port, const std::uint8_t* data, int length) {
+  int taken = 0;
+  for (const std::uint32_t address : SockBroadcastDestinations(SockInterfaces()))
+    if (SockUdpSendTo(socket, address, port, data, length) == length) ++taken;
+  return taken;
+}
+
 int SockUdpRecvFrom(int socket, std::uint8_t* buffer, int size, TSockSender* sender) {
   if (socket < 0 || Ready(socket, POLLIN) != 1) return -1;
   if (!buffer) return 1;
@@ -293,6 +300,48 @@ int SockUdpReceiveBuffer(int socket, int size) {
 }
 
 // ---- This computer ----
+
+std::vector<TSockInterface> SockInterfaces() {
+  std::vector<TSockInterface> interfaces;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return interfaces;
+  const auto numeric = [](const sockaddr* a) -> std::uint32_t {
+    if (!a || a->sa_family != AF_INET) return 0;
+    sockaddr_in in{};
+    std::memcpy(&in, a, sizeof in);
+    return in.sin_addr.s_addr;
+  };
+  for (const ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    TSockInterface entry;
+    entry.Up = (i->ifa_flags & IFF_UP) != 0;
+    entry.Loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
+    entry.CanBroadcast = (i->ifa_flags & IFF_BROADCAST) != 0;
+    entry.Address = numeric(i->ifa_addr);
+    entry.Netmask = numeric(i->ifa_netmask);
+    // The union holds the peer's address on a point-to-point link.
+    if (entry.CanBroadcast) entry.Broadcast = numeric(i->ifa_broadaddr);
+    interfaces.push_back(entry);
+  }
+  freeifaddrs(list);
+  return interfaces;
+}
+
+std::vector<std::uint32_t> SockBroadcastDestinations(const std::vector<TSockInterface>& interfaces) {
+  std::vector<std::uint32_t> destinations{htonl(INADDR_BROADCAST)};
+  for (const TSockInterface& i : interfaces) {
+    if (!i.Up || i.Loopback || !i.CanBroadcast) continue;
+    const std::uint32_t hosts = ~ntohl(i.Netmask);
+    std::uint32_t directed = i.Broadcast;
+    if (directed == 0 || directed == htonl(INADDR_BROADCAST)) {
+      if (hosts < 3) continue;
+      directed = htonl((ntohl(i.Address) & ~hosts) | hosts);
+    }
+    if (std::find(destinations.begin(), destinations.end(), directed) == destinations.end())
+      destinations.push_back(directed);
+  }
+  return destinations;
+}
 
 int SockGetLocalHost(TLocalHost& out) {
   out = TLocalHost{};

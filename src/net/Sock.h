@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The sockets of live sharing: IPv4 only, every socket non-blocking, and every
 // read or write preceded by a readiness test with a zero time-out, so that no
@@ -71,6 +72,11 @@ int SockUdpOpenBroadcast();
 int SockUdpSendTo(int socket, std::uint32_t address, int port, const std::uint8_t* data, int length);
 // Without an address text the datagram goes to 255.255.255.255.
 int SockUdpSendToText(int socket, int port, const std::uint8_t* data, int length, const char* address);
+// One datagram to every board of the LAN: to each of SockBroadcastDestinations
+// for this computer's interfaces. The number of sends the system took; one
+// failing (the limited broadcast has no route where no default route exists)
+// keeps none of the others from going.
+int SockUdpBroadcast(int socket, int port, const std::uint8_t* data, int length);
 struct TSockSender {
   std::uint32_t Address = 0;  // network byte order
   int Port = 0;
@@ -92,6 +98,28 @@ struct TLocalHost {
 // IPv4 address (the host name itself resolves to a loopback address on many
 // systems). 0 when an address was found.
 int SockGetLocalHost(TLocalHost& out);
+
+// One IPv4 address of an interface; addresses in network byte order.
+struct TSockInterface {
+  bool Up = false;
+  bool Loopback = false;
+  // The interface can broadcast (not a point-to-point link).
+  bool CanBroadcast = false;
+  std::uint32_t Address = 0;
+  std::uint32_t Netmask = 0;
+  // The broadcast address configured with it; 0 where none was given (a
+  // plain `ip addr add a/24` sets none).
+  std::uint32_t Broadcast = 0;
+};
+// The IPv4 addresses of this computer's interfaces; empty when they cannot
+// be read.
+std::vector<TSockInterface> SockInterfaces();
+// Where a datagram for every board of the LAN goes: the limited broadcast
+// address, which has a route only where a default route exists, then the
+// directed broadcast address of each interface that is up, can broadcast and
+// is not loopback (its configured one, else the subnet's highest address),
+// each address once. A subnet of one or two addresses has none.
+std::vector<std::uint32_t> SockBroadcastDestinations(const std::vector<TSockInterface>& interfaces);
 
 // Dotted text of a numeric address, and back (0 for text that is no address).
 std::string SockAddressText(std::uint32_t address);

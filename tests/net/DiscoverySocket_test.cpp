@@ -12,6 +12,7 @@
 #include "model/Obj.h"
 #include "net/FreePort.h"
 #include "net/Net.h"
+#include "net/NetNamespace.h"
 #include "net/Sock.h"
 #include "net/ServingBoard.h"
 #include "net/TestNetView.h"
@@ -69,6 +70,64 @@ TEST_F(DiscoverySocket, TakesTheFirstShareThatBindsThenThePortsAfterTheFourth) {
       held.push_back(fd);
     }
   }
+}
+
+// ---- A network without a default route, in a namespace of its own ----
+
+class DiscoveryWithoutDefaultRoute : public DiscoverySocket {
+ protected:
+  void SetUp() override {
+    if (!InsideNetNamespace()) GTEST_SKIP() << "run by DiscoveryNetwork.WithoutADefaultRoute";
+  }
+};
+
+TEST_F(DiscoveryWithoutDefaultRoute, TheQueryReachesTheSubnetAndItsAnswerIsListed) {
+  for (int& port : view.Share.Ports) port = FreePort();
+  // A serving board of the subnet as discovery sees it: its datagram socket
+  // on the first share port.
+  const int served = Hold(view.Share.Ports[0]);
+  ASSERT_GE(served, 0);
+  net.BuildServerList();
+  std::vector<std::uint8_t> query(4096);
+  ssize_t n = -1;
+  sockaddr_in asker{};
+  ASSERT_TRUE(WaitUntil([&] {
+    socklen_t length = sizeof asker;
+    n = recvfrom(served, query.data(), query.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&asker), &length);
+    return n > 0;
+  })) << "no query arrived";
+  query.resize(static_cast<std::size_t>(n));
+  const std::optional<TServerQuery> parsed = ParseServerQuery(query);
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed->ReplyPort, net.ReplyPort);
+  // It answers as a serving board does: its record, to the reply port.
+  THostRecord answer;
+  answer.Build("0.0.0.0", "pc-room", "room", true);
+  answer.SetPort(view.Share.Ports[0]);
+  answer.Seal();
+  asker.sin_port = htons(static_cast<std::uint16_t>(parsed->ReplyPort));
+  ASSERT_EQ(sendto(served, answer.Bytes.data(), answer.Bytes.size(), 0, reinterpret_cast<sockaddr*>(&asker), sizeof asker),
+            static_cast<ssize_t>(kHostRecordSize));
+  ASSERT_TRUE(WaitUntil([&] {
+    net.PumpDiscovery();
+    net.TakeDiscoveryNews();
+    return net.ServerList.size() == 2;
+  }));
+  EXPECT_EQ(net.ServerList[1].Key, 'S');
+  EXPECT_EQ(net.ServerList[1].Record.LinkName(), "room");
+  EXPECT_EQ(net.ServerList[1].Record.AddressText().rfind("10.9.0.", 0), 0u) << net.ServerList[1].Record.AddressText();
+  net.EndDiscovery();
+  close(served);
+}
+
+// Two boards' interfaces, the ends of a veth pair, each with a /24 address
+// and no default route: the limited broadcast address has no route there.
+TEST(DiscoveryNetwork, WithoutADefaultRoute) {
+  if (InsideNetNamespace()) GTEST_SKIP() << "already inside";
+  RunInNetNamespace(
+      "ip link add v0 type veth peer name v1 && ip addr add 10.9.0.1/24 dev v0 && ip addr add 10.9.0.2/24 dev v1 && "
+      "ip link set v0 up && ip link set v1 up && ip link set lo up",
+      "DiscoveryWithoutDefaultRoute.*", 1);
 }
 
 TEST_F(DiscoverySocket, AnswersNoneAndTheLastPortTriedWhenNothingBinds) {

@@ -16,7 +16,8 @@
 // drive sharing by what its sockets report: the watched sockets and the alarm
 // are recorded, and a pass waits on them as the loop does (a watch ends when
 // its socket is ready) and pumps once for each wake-up. The alarm runs on the
-// real clock, as the loop's timers do.
+// real clock, as the loop's timers do. While the board's tick is held (a
+// dialog runs inside it) a wake-up is told to sharing but pumps nothing.
 class TReadinessLoop : public TNetWakeups {
  public:
   explicit TReadinessLoop(TNetF& net) : Net(net) { SetNetWakeups(this); }
@@ -78,14 +79,29 @@ class TReadinessLoop : public TNetWakeups {
         deadline);
   }
 
+  // With the board's tick held, as while a dialog runs inside it: passes,
+  // running the dialog's tick whenever it wants one, until done holds or
+  // the deadline has passed; done's last answer.
+  template <class Dialog>
+  bool RunHeldUntil(Dialog& dialog, const std::function<bool()>& done) {
+    TickHeld = true;
+    return WaitUntil([&] {
+      Pass(1);
+      if (dialog.WantsTick()) dialog.Tick();
+      return done();
+    });
+  }
+
   std::map<int, int> Sockets;
   int AlarmMs = -1;
   int SocketWakeups = 0;
   int AlarmsRung = 0;
   int PacedTicks = 0;
+  bool TickHeld = false;
 
  private:
   void Pump() {
+    if (TickHeld) return;
     Net.PumpServer();
     Net.PumpClient();
   }

@@ -124,6 +124,38 @@ TEST(Sock, DatagramsProbeWithoutBeingTaken) {
   SockClose(receiver);
 }
 
+TEST(Sock, BroadcastsGoToTheLimitedAddressAndEachInterfacesOwn) {
+  const auto a = [](const char* text) { return SockAddressOf(text); };
+  // Up, loopback, can broadcast, address, netmask, configured broadcast.
+  const TSockInterface lan{true, false, true, a("192.168.1.7"), a("255.255.255.0"), a("192.168.1.255")};
+  // `ip addr add 10.9.0.1/24` configures no broadcast address.
+  const TSockInterface bare{true, false, true, a("10.9.0.1"), a("255.255.255.0"), 0};
+  const TSockInterface wide{true, false, true, a("172.16.5.9"), a("255.255.0.0"), 0};
+  struct Case {
+    const char* what;
+    std::vector<TSockInterface> interfaces;
+    std::vector<const char*> destinations;
+  } cases[] = {
+      {"none", {}, {"255.255.255.255"}},
+      {"configured", {lan}, {"255.255.255.255", "192.168.1.255"}},
+      {"from the netmask", {bare, wide}, {"255.255.255.255", "10.9.0.255", "172.16.255.255"}},
+      {"loopback", {{true, true, false, a("127.0.0.1"), a("255.0.0.0"), 0}}, {"255.255.255.255"}},
+      {"down", {{false, false, true, a("10.1.0.1"), a("255.255.255.0"), a("10.1.0.255")}}, {"255.255.255.255"}},
+      {"point-to-point", {{true, false, false, a("10.8.0.2"), a("255.255.255.255"), 0}}, {"255.255.255.255"}},
+      {"/31 and /32 have no broadcast",
+       {{true, false, true, a("10.2.0.0"), a("255.255.255.254"), 0},
+        {true, false, true, a("10.3.0.1"), a("255.255.255.255"), 0}},
+       {"255.255.255.255"}},
+      {"two addresses of one subnet", {lan, {true, false, true, a("192.168.1.8"), a("255.255.255.0"), 0}},
+       {"255.255.255.255", "192.168.1.255"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts;
+    for (const std::uint32_t d : SockBroadcastDestinations(c.interfaces)) texts.push_back(SockAddressText(d));
+    EXPECT_EQ(texts, std::vector<std::string>(c.destinations.begin(), c.destinations.end())) << c.what;
+  }
+}
+
 TEST(Sock, AddressTextsRoundTrip) {
   EXPECT_EQ(SockAddressText(SockAddressOf("192.168.1.20")), "192.168.1.20");
   EXPECT_EQ(SockAddressOf("not an address"), 0u);

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 
 #include "net/FreePort.h"
+#include "net/LoopbackPair.h"
+#include "net/NetNamespace.h"
+#include "net/ReadinessLoop.h"
+#include "net/ServingBoard.h"
 #include "net/TestNetView.h"
 #include "net/HostRecord.h"
 #include "net/Net.h"
@@ -183,14 +184,9 @@ TEST_F(NetLinkPanel, TypingANameSharedByTwoBoardsTakesTheOneMetLast) {
 }
 
 TEST_F(NetLinkPanel, AnAddressTypedOnTheOwnRowJoinsItDirectly) {
-  const int port = FreePort();
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
+  int port = 0;
+  const int listener = LoopbackListener(port);
+  ASSERT_GE(listener, 0);
   net.ServerList = {Entry('H', 0, Record("192.168.5.1", 0, "me", 'S'))};
   panel.SelectedRow = 1;
   panel.LinkNameEditChange("127.0.0.1:" + std::to_string(port));
@@ -240,12 +236,46 @@ TEST_F(NetLinkPanel, StartOnAJoinedBoardsRowOnlyCloses) {
   EXPECT_EQ(net.State, TShareState::Idle);
 }
 
+// ---- Boards that leave while the dialog is open ----
+
+TEST(NetLinkPanelLeaving, AJoinedBoardThatClosesLeavesTheGridAtOnceAndTheSelectionStays) {
+  TServingBoard serving;
+  TNetF& net = serving.net;
+  TReadinessLoop loop(net);
+  ASSERT_TRUE(serving.Serves());
+  const auto joined = [&] {
+    return std::count_if(net.Links.Slots.begin(), net.Links.Slots.end(), [](const auto& c) { return c != nullptr; });
+  };
+  const int first = SockConnect("127.0.0.1", net.SharePort);
+  ASSERT_TRUE(loop.RunUntil([&] { return joined() == 1; }));
+  const int second = SockConnect("127.0.0.1", net.SharePort);
+  ASSERT_TRUE(loop.RunUntil([&] { return joined() == 2; }));
+  const std::shared_ptr<TNetClientData> staying = net.Links.Slots[1];
+
+  TNetLinkPanel panel(net);
+  panel.Open(false);
+  ASSERT_EQ(panel.Rows.size(), 4u);
+  panel.ServerInfoGridClick(3);
+  // The dialog runs inside the board's tick: the event loop tells sharing
+  // of its sockets, and only the dialog's ticks pump.
+  SockClose(first);
+  ASSERT_TRUE(loop.RunHeldUntil(panel, [&] { return panel.Rows.size() == 3; }));
+  ASSERT_EQ(net.ServerList.size(), 2u);
+  EXPECT_EQ(net.ServerList[1].Connection.lock(), staying);
+  EXPECT_EQ(panel.Rows[2][0], "接続中");
+  EXPECT_EQ(panel.SelectedRow, 2) << "the selection follows the board that stayed";
+
+  // The selected board leaves: this board's row is chosen.
+  SockClose(second);
+  ASSERT_TRUE(loop.RunHeldUntil(panel, [&] { return panel.Rows.size() == 2; }));
+  EXPECT_EQ(panel.SelectedRow, 1);
+  EXPECT_EQ(panel.StopCaption, "共有終了");
+  panel.Close();
+}
+
 // ---- Discovery, inside a private network namespace ----
 
-constexpr const char* kInsideVariable = "TARMOLA_IN_NET_NAMESPACE";
 constexpr const char* kOwnAddress = "192.168.77.1";
-
-bool Inside() { return std::getenv(kInsideVariable) != nullptr; }
 
 // A datagram socket bound to a port of this namespace.
 int UdpOn(int port) {
@@ -273,7 +303,7 @@ std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(),
 class NetLinkPanelInNamespace : public NetLinkPanel {
  protected:
   void SetUp() override {
-    if (!Inside()) GTEST_SKIP() << "run by NetLinkPanel.DiscoveryRunsInAPrivateNetworkNamespace";
+    if (!InsideNetNamespace()) GTEST_SKIP() << "run by NetLinkPanel.DiscoveryRunsInAPrivateNetworkNamespace";
     view.Share.Ports = {55089, 55188, 55289, 55388};
   }
 };
@@ -281,11 +311,15 @@ class NetLinkPanelInNamespace : public NetLinkPanel {
 TEST_F(NetLinkPanelInNamespace, TheQueryNamesTheKnownBoardsOfEachPort) {
   std::array<int, 4> receivers{};
   for (std::size_t i = 0; i < 4; ++i) ASSERT_GE(receivers[i] = UdpOn(view.Share.Ports[i]), 0);
+  // Each query comes twice: to the limited broadcast address and to the
+  // interface's own.
+  const auto expectQuery = [](int fd, const std::string& text) {
+    for (int copy = 0; copy < 2; ++copy) EXPECT_EQ(Receive(fd), Bytes(text + std::string(1, '\0'))) << copy;
+  };
   net.BuildServerList();
   const std::string reply = std::to_string(net.ReplyPort);
   ASSERT_GT(net.ReplyPort, 0);
-  for (int fd : receivers)
-    EXPECT_EQ(Receive(fd), Bytes("GetServerInfo.Tarmola.BR0001:" + reply + "\n" + std::string(1, '\0')));
+  for (int fd : receivers) expectQuery(fd, "GetServerInfo.Tarmola.BR0001:" + reply + "\n");
 
   net.ServerList.push_back(Entry('S', 0, Record("192.168.1.20", 55089, "a", 'S')));
   net.ServerList.push_back(Entry('S', 0, Record("192.168.1.31", 55089, "b", 'S')));
@@ -293,9 +327,9 @@ TEST_F(NetLinkPanelInNamespace, TheQueryNamesTheKnownBoardsOfEachPort) {
   net.ServerList.push_back(Entry('S', 0, Record("10.0.0.5", 55089, "c", 'S')));
   net.ServerList.push_back(Entry('S', 0, Record("192.168.1.40", 55188, "d", 'S')));
   net.BroadcastServerQuery();
-  EXPECT_EQ(Receive(receivers[0]), Bytes("GetServerInfo.Tarmola.BR0001:" + reply + "\n55089:\x14\x1f" + std::string(1, '\0')));
-  EXPECT_EQ(Receive(receivers[1]), Bytes("GetServerInfo.Tarmola.BR0001:" + reply + "\n55188:\x28" + std::string(1, '\0')));
-  EXPECT_EQ(Receive(receivers[2]), Bytes("GetServerInfo.Tarmola.BR0001:" + reply + "\n" + std::string(1, '\0')));
+  expectQuery(receivers[0], "GetServerInfo.Tarmola.BR0001:" + reply + "\n55089:\x14\x1f");
+  expectQuery(receivers[1], "GetServerInfo.Tarmola.BR0001:" + reply + "\n55188:\x28");
+  expectQuery(receivers[2], "GetServerInfo.Tarmola.BR0001:" + reply + "\n");
   net.EndDiscovery();
   for (int fd : receivers) close(fd);
 }
@@ -354,25 +388,11 @@ TEST_F(NetLinkPanelInNamespace, TheOneBoardFoundIsChosenAndJoinedWhenTheCountdow
 // Both tests above, run by this one in a user and network namespace with one
 // private address, so that no datagram leaves the machine.
 TEST(NetLinkPanelDiscovery, RunsInAPrivateNetworkNamespace) {
-  if (Inside()) GTEST_SKIP() << "already inside";
-  ASSERT_EQ(std::system("unshare -rn true"), 0)
-      << "cannot create a user and network namespace (unshare -rn): discovery is not tested";
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command =
-      "unshare -rn sh -c 'PATH=/usr/sbin:/sbin:$PATH; "
+  if (InsideNetNamespace()) GTEST_SKIP() << "already inside";
+  RunInNetNamespace(
       "ip link add v0 type veth peer name v1 && ip addr add 192.168.77.1/24 brd + dev v0 && "
-      "ip link set v0 up && ip link set v1 up && ip link set lo up && ip route add default dev v0 || exit 97; "
-      "exec env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX " + std::string(kInsideVariable) +
-      "=1 \"$0\" --gtest_filter=NetLinkPanelInNamespace.*' '" + self + "' 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, child)) output += buffer;
-  const int status = pclose(child);
-  ASSERT_NE(WEXITSTATUS(status), 97) << "the namespace's network could not be set up:\n" << output;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 2 tests."), std::string::npos) << output;
+      "ip link set v0 up && ip link set v1 up && ip link set lo up && ip route add default dev v0",
+      "NetLinkPanelInNamespace.*", 2);
 }
 
 }  // namespace

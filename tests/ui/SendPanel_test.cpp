@@ -11,7 +11,10 @@
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "net/Net.h"
+#include "net/LoopbackPair.h"
+#include "net/ReadinessLoop.h"
 #include "net/RecordingSendHost.h"
+#include "net/SharingProgram.h"
 #include "net/TestNetView.h"
 #include "script/PrintF.h"
 #include "support/FakeClock.h"
@@ -104,6 +107,49 @@ TEST_F(SendPanel, ListFollowsTheServerList) {
   panel.UpdateSendList();
   EXPECT_TRUE(panel.Items.empty());
   EXPECT_FALSE(panel.SendEnabled);
+}
+
+// Joined to a board the list shows as serving, with the panel open inside
+// the board's held tick: when that board closes the connection it leaves the
+// list at once, and the other boards keep their choices.
+TEST(SendPanelLeaving, TheJoinedHostThatClosesLeavesTheListAndTheChoicesStay) {
+  TSharingProgram program;
+  TRecordingDesktop desktop;
+  TObj board{nullptr, "board", kKindControl, 0};
+  board.InsertPage(1, "", 21);
+  TNetF net;
+  net.Board = &board;
+  TReadinessLoop loop(net);
+  int port = 0;
+  const int listener = LoopbackListener(port);
+  ASSERT_GE(listener, 0);
+  THostRecord host;
+  host.Build("127.0.0.1", "pc-host", "host", true);
+  host.SetPort(port);
+  net.ConnectToHost(host);
+  int accepted = -1;
+  ASSERT_TRUE(loop.RunUntil([&] {
+    if (accepted < 0) accepted = accept(listener, nullptr, nullptr);
+    return accepted >= 0 && net.State == TShareState::Joined;
+  }));
+  net.ServerList = {Entry('H', "192.168.5.1", 55089, "pc-me", "me"),
+                    Entry('S', "192.168.5.20", 55188, "pc-a", "room 1"),
+                    Entry('S', "127.0.0.1", port, "pc-host", "host"),
+                    Entry('S', "192.168.5.24", 55089, "pc-d", "room 4")};
+  TSendPanel panel(net);
+  panel.AutoSetSendBtnClick(false);
+  ASSERT_EQ(panel.Items.size(), 3u);
+  panel.ListMouseDown(2);
+  panel.ListMouseUp();
+
+  close(accepted);
+  ASSERT_TRUE(loop.RunHeldUntil(panel, [&] { return panel.Items.size() == 2; }));
+  EXPECT_EQ(panel.Items[0].Caption, "room 1");
+  EXPECT_FALSE(panel.Items[0].Chosen);
+  EXPECT_EQ(panel.Items[1].Caption, "room 4");
+  EXPECT_TRUE(panel.Items[1].Chosen);
+  EXPECT_TRUE(panel.FetchEnabled);
+  close(listener);
 }
 
 TEST_F(SendPanel, ClickFlipsAndDragPaintsTheAnchorsNewState) {

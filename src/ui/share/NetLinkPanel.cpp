@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "board/TmExeDM.h"
 #include "net/Net.h"
@@ -52,9 +53,30 @@ void TNetLinkPanel::Open(bool countdown) {
 
 void TNetLinkPanel::Close() { Net.EndDiscovery(); }
 
-bool TNetLinkPanel::WantsTick() const { return CountdownActive || Net.DiscoveryWaiting(); }
+bool TNetLinkPanel::WantsTick() const {
+  return CountdownActive || Net.DiscoveryWaiting() || (Net.Board && Net.NeedsPump());
+}
 
 void TNetLinkPanel::Tick() {
+  // The dialog runs inside the board's tick, which is held meanwhile: the
+  // traffic moves from here, and with it the news of boards that leave.
+  const TServerEntry* selected = Selected();
+  const std::optional<TServerEntry> chosen = selected ? std::optional<TServerEntry>(*selected) : std::nullopt;
+  if (Net.Board) {
+    Net.PumpServer();
+    Net.PumpClient();
+  }
+  if (Net.TakeLeaveNews()) {
+    // The selection stays with its board; when that board left, this
+    // board's row is chosen as if clicked.
+    const auto same = std::find_if(Net.ServerList.begin(), Net.ServerList.end(), [&](const TServerEntry& e) {
+      return chosen && e.Key == chosen->Key && e.Record.AddressText() == chosen->Record.AddressText() &&
+             e.Record.Port() == chosen->Record.Port() && e.Connection.lock() == chosen->Connection.lock();
+    });
+    if (same != Net.ServerList.end()) SelectedRow = static_cast<int>(same - Net.ServerList.begin()) + 1;
+    RefreshServerGrid(true);
+    if (same == Net.ServerList.end()) ServerInfoGridClick(1);
+  }
   if (CountdownActive) {
     const int elapsed = ElapsedMs(CountdownStart, ReadClockSource());
     Caption = "ネットワーク接続開始 (約 " + std::to_string(10 - elapsed / 1000) + " 秒後に自動で開始または閉じます)";

@@ -17,6 +17,11 @@ namespace {
 constexpr std::int32_t kShowHostAndAddress = 0x100;
 constexpr std::int32_t kAddReplyButton = 0x200;
 
+// The board an item stands for: its address and share port.
+std::string BoardKey(const TServerEntry& entry) {
+  return entry.Record.AddressText() + ":" + std::to_string(entry.Record.Port());
+}
+
 std::string BoardCaption(const TServerEntry& entry, bool full) {
   const THostRecord& r = entry.Record;
   if (full) {
@@ -79,7 +84,8 @@ void TSendPanel::Tick() {
     return;
   }
   Net.PumpDiscovery();
-  if (Net.TakeDiscoveryNews() != TDiscoveryStep::Nothing && !ProgressShown) UpdateSendList();
+  const bool left = Net.TakeLeaveNews();
+  if ((Net.TakeDiscoveryNews() != TDiscoveryStep::Nothing || left) && !ProgressShown) UpdateSendList();
   // The news taken, the reply socket is watched again.
   Net.ArmWakeups();
   if (Net.SendProgress.Shown) ProgressShown = true;
@@ -109,8 +115,15 @@ void TSendPanel::UpdateSendList() {
     return;
   }
   const std::vector<const TServerEntry*> boards = Boards();
-  Items.resize(boards.size());
-  for (std::size_t i = 0; i < boards.size(); ++i) Items[i].Caption = BoardCaption(*boards[i], DispHostNameAndIPAddr);
+  // A board keeps its choice when others are found or leave.
+  std::vector<TItem> items(boards.size());
+  for (std::size_t i = 0; i < boards.size(); ++i) {
+    items[i].Caption = BoardCaption(*boards[i], DispHostNameAndIPAddr);
+    items[i].Board = BoardKey(*boards[i]);
+    const auto was = std::find_if(Items.begin(), Items.end(), [&](const TItem& item) { return item.Board == items[i].Board; });
+    items[i].Chosen = was != Items.end() && was->Chosen;
+  }
+  Items = std::move(items);
   UpdateSendButtons();
 }
 
@@ -178,7 +191,7 @@ void TSendPanel::Send1PageToAllBtnClick(TSendButton button) {
   std::vector<std::string> targets;
   const std::vector<const TServerEntry*> boards = Boards();
   for (std::size_t i = 0; i < boards.size() && i < Items.size(); ++i)
-    if (Items[i].Chosen) targets.push_back(boards[i]->Record.AddressText() + ":" + std::to_string(boards[i]->Record.Port()));
+    if (Items[i].Chosen) targets.push_back(BoardKey(*boards[i]));
   const TSendState first = button == TSendButton::ConnectRequest ? TSendState::RequestTake
                            : button == TSendButton::FetchOnePage ? TSendState::FetchManyNext
                                                                  : TSendState::ManyNext;

@@ -28,6 +28,8 @@ class TSendPanel : public TPanel {
   struct TItem {
     std::string Caption;
     bool Chosen = false;
+    // The board's address and share port.
+    std::string Board;
   };
 
   explicit TSendPanel(TNetF& net);
