@@ -29,6 +29,7 @@
 #include "platform/ClockSource.h"
 #include "script/Prog.h"
 #include "storage/FileM.h"
+#include "support/CalendarDate.h"
 #include "support/TempDir.h"
 #include "support/NeutralJournalHost.h"
 #include "support/TestRunState.h"
@@ -422,14 +423,7 @@ TEST_F(TakeFixture, RecordFileGoesIntoTheDatedFolderAndReopensWithAPagePerTake) 
   host.Folder = dir.Path;
   host.BoardPath = "/somewhere/lesson.tmb";
   Start();
-  std::tm start{};
-  start.tm_year = 2025 - 1900;
-  start.tm_mon = 2;
-  start.tm_mday = 3;
-  start.tm_hour = 9;
-  start.tm_min = 5;
-  start.tm_sec = 7;
-  hub.BoardRecordStart = start;
+  hub.BoardRecordStart = Date(2025, 3, 3, 0, 9, 5, 7);
   Ticks(1);
   MoveX(a, 40);
   Ticks(20);
@@ -527,21 +521,11 @@ TEST(RecordFileNames, DatedFolderNamesTheWeekday) {
       {2024, 2, 29, "r/2024年02月29日(木)"},
   };
   for (const TCase& c : cases) {
-    std::tm t{};
-    t.tm_year = c.Year - 1900;
-    t.tm_mon = c.Month - 1;
-    t.tm_mday = c.Day;
+    const std::tm t = Date(c.Year, c.Month, c.Day, 0, 0, 0, 0);
     EXPECT_EQ(RecordFolderFor("r", true, t), c.Folder);
     EXPECT_EQ(RecordFolderFor("r", false, t), "r");
   }
-  std::tm t{};
-  t.tm_year = 125;
-  t.tm_mon = 0;
-  t.tm_mday = 2;
-  t.tm_hour = 23;
-  t.tm_min = 4;
-  t.tm_sec = 5;
-  EXPECT_EQ(RecordFilePath("r", "/a/b/ my board .tmb", t, ".tmr"), "r/my board_2025年01月02日23時04分05秒.tmr");
+  EXPECT_EQ(RecordFilePath("r", "/a/b/ my board .tmb", Date(2025, 1, 2, 0, 23, 4, 5), ".tmr"), "r/my board_2025年01月02日23時04分05秒.tmr");
 }
 
 TEST_F(TakeFixture, CopyVariableValuesExceptSkipsTheListedNamesOnly) {
