@@ -125,6 +125,16 @@ class TakeFixture : public testing::Test {
   }
   // A text changed: a structural change.
   void Structural() { hub.NotifyTextChange(a, TChangeCode::Text, "new", nullptr, -1, "old"); }
+  // a moved, the take ended by a structural change, then b moved.
+  void TwoTakes() {
+    Ticks(1);
+    MoveX(a, 40);
+    Ticks(20);
+    Structural();
+    Ticks(1);
+    MoveX(b, 70);
+    Ticks(20);
+  }
   TRecObjData* Take(std::size_t i) const { return hub.Takes.at(i)->GetTypeData<TRecObjData>(); }
   // The board record's page of take i.
   TObj* Record() const { return hub.BoardRecord; }
@@ -424,13 +434,7 @@ TEST_F(TakeFixture, RecordFileGoesIntoTheDatedFolderAndReopensWithAPagePerTake) 
   host.BoardPath = "/somewhere/lesson.tmb";
   Start();
   hub.BoardRecordStart = Date(2025, 3, 3, 0, 9, 5, 7);
-  Ticks(1);
-  MoveX(a, 40);
-  Ticks(20);
-  Structural();
-  Ticks(1);
-  MoveX(b, 70);
-  Ticks(20);
+  TwoTakes();
   hub.FinishRecordSession();  // no run: saved without panel, nothing opened
   const fs::path file = fs::path(dir.Path) / "2025年03月03日(月)" / "lesson_2025年03月03日09時05分07秒.tmr";
   ASSERT_TRUE(fs::exists(file));
@@ -461,13 +465,7 @@ class TakeExport : public TakeFixture {
     host.Panel = true;
     host.Choice = choice;
     Start();
-    Ticks(1);
-    MoveX(a, 40);
-    Ticks(20);
-    Structural();
-    Ticks(1);
-    MoveX(b, 70);
-    Ticks(20);
+    TwoTakes();
     hub.FinishRecordSession();
     TestRunState().InProgress = false;
     ASSERT_EQ(host.Exported.size(), 1u);
