@@ -41,6 +41,15 @@ class InputTest : public AppTest {
 
   void Pen(ToolButtonCode tool, int kind, int size, int options) { SetPenSlot(dm, tool, kind, size, kRed, options); }
   void Choose(ToolButtonCode code) { HoldTool(dm, code); }
+  // A square part on the shown board, selected, with the arrow in hand.
+  TObj* SelectedUnderArrow(std::int32_t side) {
+    TObj* part = new TObj(main.ShownBoard(), "part", kKindExe, 0);
+    part->Width = part->Height = side;
+    sim.SelectPart(part);
+    main.ProcessPending();
+    Choose(ToolButtonCode::Arrow);
+    return part;
+  }
   int Inked() const {
     int n = 0;
     for (std::int64_t i = 0; i < std::int64_t{dm.DrawWidth} * dm.DrawHeight; ++i) n += dm.DrawBuffer[i] >= 64;
