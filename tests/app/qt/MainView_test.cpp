@@ -32,7 +32,7 @@
 #include "app/SeeThroughWindow.h"
 #include "app/StartUp.h"
 #include "app/WindowPicture.h"
-#include "app/qt/OwnHomeTest.h"
+#include "app/qt/MainWindowTest.h"
 #include "board/TmExeDM.h"
 #include "core/BusyGuard.h"
 #include "core/Messages.h"
@@ -58,18 +58,7 @@
 
 namespace {
 
-class MainView : public OwnHomeTest {
- protected:
-  // The window shown and the start-up run by its start timer.
-  static TMainForRunF& Started(TQtDesktop& desktop, TMainView& view) {
-    desktop.SetMainForm(&view);
-    view.show();
-    for (int tick = 0; tick < 3; ++tick) view.StartTick();
-    EXPECT_EQ(MainForRunF->PaintState(), 0);
-    return *MainForRunF;
-  }
-
-};
+class MainView : public MainWindowTest {};
 
 // The regions of the paints a widget received.
 class TPaintRecorder : public QObject {
