@@ -272,11 +272,7 @@ TEST_F(HintsAndMenu, ReselectingAPartOpensItsButtonsAtThePackedPoint) {
 }
 
 TEST_F(HintsAndMenu, AnArrowClickOnTheSelectedPartOpensItsButtons) {
-  TObj* part = new TObj(main.ShownBoard(), "part", kKindExe, 0);
-  part->Width = part->Height = 100;
-  sim.SelectPart(part);
-  main.ProcessPending();
-  Choose(ToolButtonCode::Arrow);
+  TObj* part = SelectedUnderArrow(100);
   MouseDrag({{200, 150}});
   EXPECT_EQ(sim.SelectedPart, part);
   EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Part);

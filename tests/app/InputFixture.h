@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AppFixture.h"
+#include "board/PenSlots.h"
 #include "app/StylusDM.h"
 #include "app/PointerRouting.h"
 #include "support/FakeClock.h"
@@ -38,16 +39,16 @@ class InputTest : public AppTest {
     view.Rect = {100, 100, 100 + kWidth + TFakeWindowView::kFrameW, 100 + kHeight + TFakeWindowView::kFrameH};
   }
 
-  void Pen(ToolButtonCode tool, int kind, int size, int options) {
-    const std::size_t i = PenSlotIndex(tool);
-    dm.PenKind[i] = static_cast<std::uint8_t>(kind);
-    dm.PenSize[i] = size;
-    dm.PenColor[i] = kRed;
-    dm.PenOptions[i] = options;
-  }
-  void Choose(ToolButtonCode code) {
-    dm.CurrentTool = code;
-    if (IsPenSlot(code)) dm.LastPenSlot = code;
+  void Pen(ToolButtonCode tool, int kind, int size, int options) { SetPenSlot(dm, tool, kind, size, kRed, options); }
+  void Choose(ToolButtonCode code) { HoldTool(dm, code); }
+  // A square part on the shown board, selected, with the arrow in hand.
+  TObj* SelectedUnderArrow(std::int32_t side) {
+    TObj* part = new TObj(main.ShownBoard(), "part", kKindExe, 0);
+    part->Width = part->Height = side;
+    sim.SelectPart(part);
+    main.ProcessPending();
+    Choose(ToolButtonCode::Arrow);
+    return part;
   }
   int Inked() const {
     int n = 0;

@@ -26,6 +26,7 @@
 #include "parts/ExeObjData.h"
 #include "platform/Shell.h"
 #include "platform/ShortcutFile.h"
+#include "support/CalendarDate.h"
 #include "support/FakeClock.h"
 
 namespace fs = std::filesystem;
@@ -239,9 +240,7 @@ TEST_F(ListBoardDecoding, AListReloadedWhileAPictureDecodesEndsThePassAndShowsTh
 
 TEST_F(ListBoard, BoardsClosedWithoutANameInTheFoldersOfTheDayAreListedToo) {
   Picture("named.jpeg", 16, 16, 1700000000);
-  std::tm thursday{};
-  thursday.tm_year = 126, thursday.tm_mon = 2, thursday.tm_mday = 5, thursday.tm_wday = 4;
-  thursday.tm_hour = 14, thursday.tm_min = 7, thursday.tm_sec = 9;
+  const std::tm thursday = Date(2026, 3, 5, 4, 14, 7, 9);
   const std::string unnamed = DatedSavePath(folder.Path, "Tm", thursday);
   fs::create_directories(fs::path(unnamed).parent_path());
   Picture(fs::relative(unnamed, folder.Path).string(), 16, 16, 1710000000);

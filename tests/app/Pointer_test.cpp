@@ -107,11 +107,7 @@ TEST_F(Pointer, ALeftPressWithAnEarlierOneStillHeldReleasesTheEarlierFirst) {
 }
 
 TEST_F(Pointer, ATapCountsUpTo750MsAfterThePress) {
-  TObj* part = new TObj(main.ShownBoard(), "part", kKindExe, 0);
-  part->Width = part->Height = 60;
-  sim.SelectPart(part);
-  main.ProcessPending();
-  Choose(ToolButtonCode::Arrow);
+  TObj* part = SelectedUnderArrow(60);
   for (const auto& [held, tap] : {std::pair{750, true}, std::pair{751, false}}) {
     sim.SelectPart(part);
     main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 350, 250);

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "board/EngineFixture.h"
+#include "board/PenSlots.h"
 #include "parts/DrawObjData.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
@@ -38,16 +39,8 @@ class PointerTest : public EngineTest {
     for (Tool pen : {Tool::Pen0, Tool::Pen1, Tool::Pen2, Tool::Pen3, Tool::Pen4}) Pen(pen, 1, 2, kRed);
     return board;
   }
-  void Pen(Tool tool, int kind, int size, std::int32_t color) {
-    dm.PenKind[PenSlotIndex(tool)] = static_cast<std::uint8_t>(kind);
-    dm.PenSize[PenSlotIndex(tool)] = size;
-    dm.PenColor[PenSlotIndex(tool)] = color;
-    dm.PenOptions[PenSlotIndex(tool)] = 0;
-  }
-  void Choose(Tool code) {
-    dm.CurrentTool = code;
-    if (IsPenSlot(code)) dm.LastPenSlot = code;
-  }
+  void Pen(Tool tool, int kind, int size, std::int32_t color) { SetPenSlot(dm, tool, kind, size, color, 0); }
+  void Choose(Tool code) { HoldTool(dm, code); }
   // Press at the first point, move through the others, hold, release at the
   // last; a tablet pen's samples carry its pressure (-1: a mouse).
   void Stroke(const std::vector<std::pair<double, double>>& points, int holdMs = 100, int pressure = -1) {

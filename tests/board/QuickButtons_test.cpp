@@ -46,6 +46,11 @@ class QuickButtonsTest : public EngineTest {
     clock.Advance(50);
     dm.PointerUp(x, y, 0, nullptr);
   }
+  // The part's row shown at (500, 300), then its button i clicked.
+  void ClickPartButton(int i) {
+    dm.ShowQuickButtons(Kind::Part, 500, 300);
+    ClickQuickButton(i);
+  }
   bool Posted(TCommandCode code) const {
     for (const TPostedCommand& c : main.CommandQueue)
       if (c.Code == code) return true;
@@ -248,8 +253,7 @@ TEST_F(QuickButtonsTest, TheMoveButtonFixesHidesAndFreesThePart) {
   // Movable -> fixed -> fixed and hidden -> movable and shown.
   const Step steps[] = {{0, false}, {0, true}, {4, false}};
   for (const Step& s : steps) {
-    dm.ShowQuickButtons(Kind::Part, 500, 300);
-    ClickQuickButton(0);
+    ClickPartButton(0);
     EXPECT_EQ(part->MouseFlags & 0x0F, s.dragMode);
     EXPECT_EQ(part->Local != 0, s.hidden);
     // The buttons open again where they were.
@@ -264,14 +268,12 @@ TEST_F(QuickButtonsTest, TheMoveButtonFixesHidesAndFreesThePart) {
 TEST_F(QuickButtonsTest, TheOperationButtonSwitchesInputByTheEditPanel) {
   TObj* part = Part("p");
   sim.SelectPart(part);
-  dm.ShowQuickButtons(Kind::Part, 500, 300);
-  ClickQuickButton(1);
+  ClickPartButton(1);
   ASSERT_EQ(main.EditPanelActions.size(), 1u);
   EXPECT_EQ(main.EditPanelActions[0].second, 24);
   part->MouseModes = 1;
   dm.HideQuickButtons();
-  dm.ShowQuickButtons(Kind::Part, 500, 300);
-  ClickQuickButton(1);
+  ClickPartButton(1);
   ASSERT_EQ(main.EditPanelActions.size(), 2u);
   EXPECT_EQ(main.EditPanelActions[1].second, 25);
 }
@@ -282,13 +284,11 @@ TEST_F(QuickButtonsTest, OnSeveralPagesTheOperationButtonStepsTheParentMode) {
   StateOnParentPage(part, 1);
   sim.SelectPart(part);
   for (int expected : {7, 9}) {
-    dm.ShowQuickButtons(Kind::Part, 500, 300);
-    ClickQuickButton(1);
+    ClickPartButton(1);
     EXPECT_EQ(part->GetParentMouseMode(), expected);
     dm.HideQuickButtons();
   }
-  dm.ShowQuickButtons(Kind::Part, 500, 300);
-  ClickQuickButton(1);
+  ClickPartButton(1);
   ASSERT_EQ(main.EditPanelActions.size(), 1u);
   EXPECT_EQ(main.EditPanelActions[0].second, 24);
 }
@@ -306,8 +306,7 @@ TEST_F(QuickButtonsTest, TheLayerButtonDrawsFixedPartsBehindTopmostOnesInFrontAn
     main.CommandQueue.clear();
     c.part->MouseFlags = static_cast<std::uint8_t>(c.dragMode);
     sim.SelectPart(c.part);
-    dm.ShowQuickButtons(Kind::Part, 500, 300);
-    ClickQuickButton(3);
+    ClickPartButton(3);
     EXPECT_TRUE(Posted(c.posted));
     EXPECT_EQ(sim.SelectedPart, nullptr);
   }
@@ -315,8 +314,7 @@ TEST_F(QuickButtonsTest, TheLayerButtonDrawsFixedPartsBehindTopmostOnesInFrontAn
   low->MouseFlags = 4;
   main.CommandQueue.clear();
   sim.SelectPart(low);
-  dm.ShowQuickButtons(Kind::Part, 500, 300);
-  ClickQuickButton(3);
+  ClickPartButton(3);
   EXPECT_TRUE(low->IsTopmost());
   EXPECT_EQ(sim.SelectedPart, low);
   EXPECT_TRUE(main.CommandQueue.empty());
@@ -325,13 +323,11 @@ TEST_F(QuickButtonsTest, TheLayerButtonDrawsFixedPartsBehindTopmostOnesInFrontAn
 TEST_F(QuickButtonsTest, TheLastButtonDeletesThePartAndTheDialogButtonAsksForThePartDialog) {
   TObj* part = Part("p");
   sim.SelectPart(part);
-  dm.ShowQuickButtons(Kind::Part, 500, 300);
-  ClickQuickButton(2);
+  ClickPartButton(2);
   ASSERT_TRUE(Posted(TCommandCode::InsertOrEditPart));
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 3);
   dm.HideQuickButtons();
-  dm.ShowQuickButtons(Kind::Part, 500, 300);
-  ClickQuickButton(4);
+  ClickPartButton(4);
   EXPECT_TRUE(board->Children.empty());
   EXPECT_EQ(dm.QuickButtons.Kind, Kind::None);
 }

@@ -1,29 +1,20 @@
 #include "documents/LastSaveFileName.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
-#include <optional>
 
 #include "platform/Settings.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace {
 
 class LastSaveFileName : public ::testing::Test {
  protected:
-  LastSaveFileName() {
-    if (const char* old = getenv("XDG_CONFIG_HOME")) OldHome = old;
-    setenv("XDG_CONFIG_HOME", Home.Path.c_str(), 1);
-  }
-  ~LastSaveFileName() override {
-    if (OldHome) setenv("XDG_CONFIG_HOME", OldHome->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-  }
   TTempDir Home;
-  std::optional<std::string> OldHome;
+  TScopedEnv OwnSettings{"XDG_CONFIG_HOME", Home.Path};
 };
 
 // Kept in the settings file under the name earlier versions used, beside the

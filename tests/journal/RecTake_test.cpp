@@ -29,6 +29,7 @@
 #include "platform/ClockSource.h"
 #include "script/Prog.h"
 #include "storage/FileM.h"
+#include "support/CalendarDate.h"
 #include "support/TempDir.h"
 #include "support/NeutralJournalHost.h"
 #include "support/TestRunState.h"
@@ -124,6 +125,16 @@ class TakeFixture : public testing::Test {
   }
   // A text changed: a structural change.
   void Structural() { hub.NotifyTextChange(a, TChangeCode::Text, "new", nullptr, -1, "old"); }
+  // a moved, the take ended by a structural change, then b moved.
+  void TwoTakes() {
+    Ticks(1);
+    MoveX(a, 40);
+    Ticks(20);
+    Structural();
+    Ticks(1);
+    MoveX(b, 70);
+    Ticks(20);
+  }
   TRecObjData* Take(std::size_t i) const { return hub.Takes.at(i)->GetTypeData<TRecObjData>(); }
   // The board record's page of take i.
   TObj* Record() const { return hub.BoardRecord; }
@@ -422,21 +433,8 @@ TEST_F(TakeFixture, RecordFileGoesIntoTheDatedFolderAndReopensWithAPagePerTake) 
   host.Folder = dir.Path;
   host.BoardPath = "/somewhere/lesson.tmb";
   Start();
-  std::tm start{};
-  start.tm_year = 2025 - 1900;
-  start.tm_mon = 2;
-  start.tm_mday = 3;
-  start.tm_hour = 9;
-  start.tm_min = 5;
-  start.tm_sec = 7;
-  hub.BoardRecordStart = start;
-  Ticks(1);
-  MoveX(a, 40);
-  Ticks(20);
-  Structural();
-  Ticks(1);
-  MoveX(b, 70);
-  Ticks(20);
+  hub.BoardRecordStart = Date(2025, 3, 3, 0, 9, 5, 7);
+  TwoTakes();
   hub.FinishRecordSession();  // no run: saved without panel, nothing opened
   const fs::path file = fs::path(dir.Path) / "2025年03月03日(月)" / "lesson_2025年03月03日09時05分07秒.tmr";
   ASSERT_TRUE(fs::exists(file));
@@ -467,13 +465,7 @@ class TakeExport : public TakeFixture {
     host.Panel = true;
     host.Choice = choice;
     Start();
-    Ticks(1);
-    MoveX(a, 40);
-    Ticks(20);
-    Structural();
-    Ticks(1);
-    MoveX(b, 70);
-    Ticks(20);
+    TwoTakes();
     hub.FinishRecordSession();
     TestRunState().InProgress = false;
     ASSERT_EQ(host.Exported.size(), 1u);
@@ -527,21 +519,11 @@ TEST(RecordFileNames, DatedFolderNamesTheWeekday) {
       {2024, 2, 29, "r/2024年02月29日(木)"},
   };
   for (const TCase& c : cases) {
-    std::tm t{};
-    t.tm_year = c.Year - 1900;
-    t.tm_mon = c.Month - 1;
-    t.tm_mday = c.Day;
+    const std::tm t = Date(c.Year, c.Month, c.Day, 0, 0, 0, 0);
     EXPECT_EQ(RecordFolderFor("r", true, t), c.Folder);
     EXPECT_EQ(RecordFolderFor("r", false, t), "r");
   }
-  std::tm t{};
-  t.tm_year = 125;
-  t.tm_mon = 0;
-  t.tm_mday = 2;
-  t.tm_hour = 23;
-  t.tm_min = 4;
-  t.tm_sec = 5;
-  EXPECT_EQ(RecordFilePath("r", "/a/b/ my board .tmb", t, ".tmr"), "r/my board_2025年01月02日23時04分05秒.tmr");
+  EXPECT_EQ(RecordFilePath("r", "/a/b/ my board .tmb", Date(2025, 1, 2, 0, 23, 4, 5), ".tmr"), "r/my board_2025年01月02日23時04分05秒.tmr");
 }
 
 TEST_F(TakeFixture, CopyVariableValuesExceptSkipsTheListedNamesOnly) {

@@ -211,18 +211,8 @@ class TWatchingDesktop : public TRecordingDesktop {
   std::function<void()> WhileWriting;
 };
 
-class ObjSave : public ::testing::Test {
+class ObjSave : public TContainerFixture<TWatchingDesktop> {
  protected:
-  TWatchingDesktop Desktop;
-  TFileM FileService;
-  TTempDir Dir;
-
-  std::vector<std::string> MessageTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : Desktop.boxes()) texts.push_back(box.text);
-    return texts;
-  }
-
   // The board at path, or in a container image, as the program opens it;
   // none when it did not open.
   static std::unique_ptr<TObj> Opened(std::unique_ptr<TObj> board) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -214,19 +215,16 @@ TEST_F(TextDecoration, DeletingAPageKeepsTheRecordsOfThePagesLeft) {
     data->OtherPagesDecoration = std::make_unique<TTextBkColorData>();
     data->OtherPagesDecoration->BackgroundColor = others;
   };
-  part->InsertPage(1, "", -1);
-  make(1, 2);
-  part->DeletePage(1, nullptr);
-  ASSERT_NE(data->Page0Decoration, nullptr);
-  EXPECT_EQ(data->Page0Decoration->BackgroundColor, 1u);
-  EXPECT_EQ(data->OtherPagesDecoration, nullptr);
-
-  part->InsertPage(1, "", -1);
-  make(1, 2);
-  part->DeletePage(0, nullptr);
-  ASSERT_NE(data->Page0Decoration, nullptr);
-  EXPECT_EQ(data->Page0Decoration->BackgroundColor, 2u);
-  EXPECT_EQ(data->OtherPagesDecoration, nullptr);
+  // Of two pages, the one left keeps its own record as page 0's.
+  for (const auto& [deleted, kept] : {std::pair{1, 1u}, std::pair{0, 2u}}) {
+    SCOPED_TRACE(deleted);
+    part->InsertPage(1, "", -1);
+    make(1, 2);
+    part->DeletePage(deleted, nullptr);
+    ASSERT_NE(data->Page0Decoration, nullptr);
+    EXPECT_EQ(data->Page0Decoration->BackgroundColor, kept);
+    EXPECT_EQ(data->OtherPagesDecoration, nullptr);
+  }
 
   // With three pages the other pages keep their record.
   part->InsertPage(1, "", -1);

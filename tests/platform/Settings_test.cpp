@@ -9,6 +9,8 @@
 #include <iterator>
 #include <optional>
 
+#include "support/ScopedEnv.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,12 +20,9 @@ class TSettingsTest : public ::testing::Test {
   TSettingsTest() {
     std::string pattern = fs::temp_directory_path().string() + "/tarmola_settingsXXXXXX";
     Home = mkdtemp(pattern.data());
-    if (const char* old = getenv("XDG_CONFIG_HOME")) OldHome = old;
-    setenv("XDG_CONFIG_HOME", Home.c_str(), 1);
+    OwnSettings.emplace("XDG_CONFIG_HOME", Home);
   }
   ~TSettingsTest() override {
-    if (OldHome) setenv("XDG_CONFIG_HOME", OldHome->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
     std::error_code ignored;
     fs::remove_all(Home, ignored);
   }
@@ -37,7 +36,7 @@ class TSettingsTest : public ::testing::Test {
   }
 
   std::string Home;
-  std::optional<std::string> OldHome;
+  std::optional<TScopedEnv> OwnSettings;
 };
 
 TEST_F(TSettingsTest, FileLiesInTheUsersConfigFolder) {

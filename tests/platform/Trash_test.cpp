@@ -3,13 +3,12 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -18,23 +17,13 @@ namespace {
 
 class Trash : public ::testing::Test {
  protected:
-  Trash() {
-    if (const char* old = getenv("XDG_DATA_HOME")) OldHome = old;
-    setenv("XDG_DATA_HOME", Data.Path.c_str(), 1);
-  }
-  ~Trash() override {
-    if (OldHome)
-      setenv("XDG_DATA_HOME", OldHome->c_str(), 1);
-    else
-      unsetenv("XDG_DATA_HOME");
-  }
   static std::string Read(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   TTempDir Data;
   TTempDir Files;
-  std::optional<std::string> OldHome;
+  TScopedEnv OwnData{"XDG_DATA_HOME", Data.Path};
 };
 
 TEST_F(Trash, AFileGoesToTheTrashWithARecordOfWhereItWas) {

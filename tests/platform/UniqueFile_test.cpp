@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "support/CalendarDate.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -85,12 +86,8 @@ TEST(UniqueFile, ProcessesTakingTheSameNameAtOnceGetDifferentNames) {
 }
 
 TEST(UniqueFile, DatedNamesCarryTheTimeBeforeTheExtension) {
-  std::tm when{};
-  when.tm_mon = 11;
-  when.tm_mday = 12;
-  when.tm_hour = 9;
-  when.tm_min = 5;
-  when.tm_sec = 7;
+  // The year stays out of the name.
+  const std::tm when = Date(1900, 12, 12, 0, 9, 5, 7);
   EXPECT_EQ(SaveTimeText(when), "12月12日09時05分07秒");
   EXPECT_EQ(DatedFileName("/b/lesson.jpeg", when), "/b/lesson 12月12日09時05分07秒.jpeg");
   EXPECT_EQ(DatedFileName("/b.d/lesson", when), "/b.d/lesson 12月12日09時05分07秒");

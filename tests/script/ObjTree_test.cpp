@@ -41,6 +41,15 @@ struct TBoard {
   TObj* b;
   TObj* c;
 
+  // The tree in a new stream after an object count of 10, read from its start.
+  TVFile& Written(TScratchStreams& streams) const {
+    TVFile& out = streams.New();
+    out.WriteInt(10);
+    root->WriteTree(out);
+    out.Seek(0);
+    return out;
+  }
+
   TBoard() {
     root->InsertPage(1, "second", -1);
     root->InsertPage(2, "third", -1);
@@ -187,10 +196,7 @@ TEST(ObjTree, ReferenceToAVariableNeverReadIsCleared) {
   board.a->Variables[0].Key = (1u << 20) | (3u << 8);  // now a part reference
   board.a->Variables[0].Referenced = board.b;
   TScratchStreams streams;
-  TVFile& out = streams.New();
-  out.WriteInt(10);
-  board.root->WriteTree(out);
-  out.Seek(0);
+  TVFile& out = board.Written(streams);
   std::unique_ptr<TObj> read = TObj::CreateBlank();
   {
     std::int32_t count = 0;
@@ -301,10 +307,7 @@ TEST(ObjTree, NumbersThatBreakTheTableFailWithTheMessage) {
     board.root->NumberObjects(0);
     c.tamper(board);
     TScratchStreams streams;
-    TVFile& out = streams.New();
-    out.WriteInt(10);
-    board.root->WriteTree(out);
-    out.Seek(0);
+    TVFile& out = board.Written(streams);
     std::unique_ptr<TObj> read = TObj::CreateBlank();
     TRecordingDesktop desktop;
     EXPECT_FALSE(read->ReadWholeTree(out));

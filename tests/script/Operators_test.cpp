@@ -144,21 +144,19 @@ TEST(Operators, Table) {
 }
 
 TEST(Operators, UnaryOperators) {
-  TValue v = T("2.5");
-  UnaryPlus(v);
-  EXPECT_EQ(Describe(v), "real 2.5");
-  v = I(3);
-  Negate(v);
-  EXPECT_EQ(Describe(v), "real -3");
-  v = R(0.5);
-  LogicalNot(v);
-  EXPECT_EQ(Describe(v), "real 1");
-  v = R(1);
-  LogicalNot(v);
-  EXPECT_EQ(Describe(v), "real 0");
-  v = R(5.9);
-  Complement(v);
-  EXPECT_EQ(Describe(v), "integer -6");
+  const struct {
+    TValue value;
+    void (*op)(TValue&);
+    const char* result;
+  } cases[] = {
+      {T("2.5"), UnaryPlus, "real 2.5"},  {I(3), Negate, "real -3"},          {R(0.5), LogicalNot, "real 1"},
+      {R(1), LogicalNot, "real 0"},      {R(5.9), Complement, "integer -6"},
+  };
+  for (const auto& c : cases) {
+    TValue v = c.value;
+    c.op(v);
+    EXPECT_EQ(Describe(v), c.result) << Describe(c.value);
+  }
 }
 
 TEST(Operators, DivisionByZeroReportsAndDividesByTiny) {

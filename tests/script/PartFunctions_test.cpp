@@ -23,6 +23,7 @@
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "support/NeutralPartTreeHosts.h"
+#include "support/RecordingShell.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -289,15 +290,6 @@ class TFolderBoardHost : public TNeutralBoardHost {
  public:
   std::string DataFolder() const override { return Folder; }
   std::string Folder;
-};
-
-class TRecordingShell final : public TShell {
- public:
-  TShellResult Open(const std::string& file, const std::string& arguments) override {
-    Calls.push_back({file, arguments});
-    return TShellResult::Opened;
-  }
-  std::vector<std::pair<std::string, std::string>> Calls;
 };
 
 class LoadFunction : public PartFunctions {

@@ -11,6 +11,7 @@
 #include "model/ValData.h"
 #include "script/Code.h"
 #include "script/Prog.h"
+#include "support/CalendarDate.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
 
@@ -26,14 +27,7 @@ class StatementsFile : public ::testing::Test {
     for (TObj* part : {p, c, q}) compiler.CompilePart(part, false);
   }
   std::string Text() const {
-    struct tm when {};
-    when.tm_year = 126;
-    when.tm_mon = 0;
-    when.tm_mday = 2;
-    when.tm_hour = 3;
-    when.tm_min = 4;
-    when.tm_sec = 5;
-    return compiler.FormatAllExpressions(&root, when);
+    return compiler.FormatAllExpressions(&root, Date(2026, 1, 2, 0, 3, 4, 5));
   }
 
   TProgF compiler;

@@ -113,9 +113,12 @@ inline TBytes BuildImage(const std::vector<TImageEntry>& entries, const char* ta
   return image;
 }
 
-class ContainerTest : public ::testing::Test {
+// A file service and a scratch folder, and a desktop of the kind given that
+// records the boxes shown.
+template <class TDesktopKind>
+class TContainerFixture : public ::testing::Test {
  protected:
-  TRecordingDesktop Desktop;
+  TDesktopKind Desktop;
   TFileM FileService;
   TTempDir Dir;
 
@@ -125,3 +128,5 @@ class ContainerTest : public ::testing::Test {
     return texts;
   }
 };
+
+using ContainerTest = TContainerFixture<TRecordingDesktop>;

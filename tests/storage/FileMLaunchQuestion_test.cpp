@@ -14,19 +14,11 @@
 #include "platform/Shell.h"
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
+#include "support/RecordingShell.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-class TRecordingShell final : public TShell {
- public:
-  TShellResult Open(const std::string& file, const std::string& arguments) override {
-    Calls.push_back({file, arguments});
-    return TShellResult::Opened;
-  }
-  std::vector<std::pair<std::string, std::string>> Calls;
-};
 
 class LaunchQuestion : public testing::Test {
  protected:

@@ -8,20 +8,11 @@
 #include <vector>
 
 #include "platform/Shell.h"
+#include "support/RecordingShell.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-class TRecordingShell final : public TShell {
- public:
-  TShellResult Open(const std::string& file, const std::string& arguments) override {
-    Calls.push_back({file, arguments});
-    return Result;
-  }
-  std::vector<std::pair<std::string, std::string>> Calls;
-  TShellResult Result = TShellResult::Opened;
-};
 
 class ShellText : public testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include "ui/panels/OpenToolPanel.h"
 
 #include "board/EngineFixture.h"
+#include "board/PenSlots.h"
 #include "parts/ImageObjData.h"
 #include "support/FakeClock.h"
 #include "ui/panels/TmExePanel.h"
@@ -23,16 +24,9 @@ class ToolPanelTest : public EngineTest {
     dm.ToolBar().ToolButtonsVisible = false;
   }
   void Slot(Tool tool, std::uint8_t kind, std::int32_t size, std::int32_t colour, std::int32_t options) {
-    const std::size_t slot = PenSlotIndex(tool);
-    dm.PenKind[slot] = kind;
-    dm.PenSize[slot] = size;
-    dm.PenColor[slot] = colour;
-    dm.PenOptions[slot] = options;
+    SetPenSlot(dm, tool, kind, size, colour, options);
   }
-  void Choose(Tool tool) {
-    dm.CurrentTool = tool;
-    if (IsPenSlot(tool)) dm.LastPenSlot = tool;
-  }
+  void Choose(Tool tool) { HoldTool(dm, tool); }
   // The panel answered as a user would: shown, then the action.
   void Answer(std::function<void(TTmExePanelF&)> action) {
     desktop.AnswerPanel<TTmExePanelF>([action](TTmExePanelF& panel) {

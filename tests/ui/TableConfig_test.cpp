@@ -23,6 +23,16 @@ class TableConfig : public TableDialogTest {
   }
   std::vector<std::uint8_t> Stored() { return WriteTableStream(Table(part)); }
   TTableDispItem& Item(std::size_t n) { return Table(part).DispItems.at(n); }
+  // Another dialog shown on the part.
+  void ShowOnThePart(TTableConfigF& one) {
+    one.TableData = &Table(part);
+    one.FormShow();
+  }
+  // Another dialog shown on the part whose first item is of the kind.
+  void ShowForKind(TTableConfigF& one, TDisplayKind kind) {
+    Item(0).disptype = static_cast<std::uint32_t>(kind);
+    ShowOnThePart(one);
+  }
 
   TObj* holder = nullptr;
   TObj* part = nullptr;
@@ -173,8 +183,7 @@ TEST_F(TableConfig, ThePreviewShrinksSmoothlyAndEnlargesWithNearestPixels) {
   for (const TCase& c : cases) {
     part->SetSize(c.width, c.height, nullptr);
     TTableConfigF one;
-    one.TableData = &Table(part);
-    one.FormShow();
+    ShowOnThePart(one);
     EXPECT_DOUBLE_EQ(one.PreviewFactor, c.factor);
     EXPECT_EQ(one.PreviewNearest, c.nearest);
     ASSERT_NE(one.Preview, nullptr);
@@ -212,10 +221,8 @@ TEST_F(ItemPanel, CaptionsListsAndEnabledStatesFollowTheKind) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
-    Item(0).disptype = static_cast<std::uint32_t>(c.kind);
     TTableConfigF one;
-    one.TableData = &Table(part);
-    one.FormShow();
+    ShowForKind(one, c.kind);
     EXPECT_EQ(one.KindButton, static_cast<int>(c.kind));
     EXPECT_EQ(one.LabelLineType, c.lineLabel);
     EXPECT_EQ(one.LineComboBox.Items.size(), c.lineEntries);
@@ -273,10 +280,8 @@ TEST_F(ItemPanel, AShownScaleNarrowsAChartsFullRangeButNotATables) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
-    Item(0).disptype = static_cast<std::uint32_t>(c.kind);
     TTableConfigF one;
-    one.TableData = &Table(part);
-    one.FormShow();
+    ShowForKind(one, c.kind);
     one.XScale.HideScale.Checked = c.hideX;
     one.YScale.HideScale.Checked = c.hideY;
     one.XScale.DispSPos.Text = "0";

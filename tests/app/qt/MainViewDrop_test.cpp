@@ -17,7 +17,7 @@
 #include "app/qt/MainView.h"
 #include "app/CommandQueue.h"
 #include "app/FileDrops.h"
-#include "app/qt/OwnHomeTest.h"
+#include "app/qt/MainWindowTest.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
 #include "platform/qt/QtDesktop.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-class MainViewDrop : public OwnHomeTest {
+class MainViewDrop : public MainWindowTest {
  protected:
   static int Queued(const TMainForRunF& form, TCommandCode code) {
     int n = 0;
@@ -48,10 +48,7 @@ TEST_F(MainViewDrop, FilesLinksAndTextsWaitForTheDropCommand) {
   TQtDesktop desktop;
   TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
   TMainView view(*MainForRunF);
-  desktop.SetMainForm(&view);
-  view.show();
-  for (int tick = 0; tick < 3; ++tick) view.StartTick();
-  TMainForRunF& form = *MainForRunF;
+  TMainForRunF& form = Started(desktop, view);
   form.Commands().Clear();
   ASSERT_TRUE(view.acceptDrops());
 

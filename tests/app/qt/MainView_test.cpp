@@ -32,7 +32,7 @@
 #include "app/SeeThroughWindow.h"
 #include "app/StartUp.h"
 #include "app/WindowPicture.h"
-#include "app/qt/OwnHomeTest.h"
+#include "app/qt/MainWindowTest.h"
 #include "board/TmExeDM.h"
 #include "core/BusyGuard.h"
 #include "core/Messages.h"
@@ -47,6 +47,7 @@
 #include "ui/editors/qt/HintEditView.h"
 #include "ui/panels/PageSelect.h"
 #include "support/RecordingDesktop.h"
+#include "support/RecordingShell.h"
 #include "support/ScopedEnv.h"
 #include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/PageSelectView.h"
@@ -57,18 +58,7 @@
 
 namespace {
 
-class MainView : public OwnHomeTest {
- protected:
-  // The window shown and the start-up run by its start timer.
-  static TMainForRunF& Started(TQtDesktop& desktop, TMainView& view) {
-    desktop.SetMainForm(&view);
-    view.show();
-    for (int tick = 0; tick < 3; ++tick) view.StartTick();
-    EXPECT_EQ(MainForRunF->PaintState(), 0);
-    return *MainForRunF;
-  }
-
-};
+class MainView : public MainWindowTest {};
 
 // The regions of the paints a widget received.
 class TPaintRecorder : public QObject {
@@ -443,15 +433,6 @@ TEST_F(MainView, TheMessageWindowsSpeedBoxTakesEnterAndEscape) {
   messages.close();
 }
 
-class TOpenedByShell final : public TShell {
- public:
-  TShellResult Open(const std::string& file, const std::string& arguments) override {
-    Calls.push_back({file, arguments});
-    return TShellResult::Opened;
-  }
-  std::vector<std::pair<std::string, std::string>> Calls;
-};
-
 // The message window's volume button starts the desktop's volume control on
 // its output page, under the progress window, or says that there is none.
 TEST_F(MainView, TheMessageWindowsVolumeButtonStartsTheVolumeControl) {
@@ -473,7 +454,7 @@ TEST_F(MainView, TheMessageWindowsVolumeButtonStartsTheVolumeControl) {
       ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     }
     TScopedEnv path("PATH", bin.Path);
-    TOpenedByShell shell;
+    TRecordingShell shell;
     InstallShell(&shell);
     const std::size_t boxes = desktop.boxes().size();
     const int shows = desktop.progressShows();

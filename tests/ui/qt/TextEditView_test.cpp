@@ -111,16 +111,33 @@ class TextEditViewTest : public EngineTest {
     FreeTextEditors();
     RegisterTextEditorWindow(nullptr);
   }
+  TObj* TextPart(const char* text) {
+    TObj* made = new TObj(board, "T", kKindText, 0);
+    made->SetText(text);
+    return made;
+  }
+  // The editor's window opened on the part, as the board opens it.
+  TTextEditView* OpenOn(TObj* target) {
+    TTextEditF& editor = TextEditF();
+    editor.SetTargetPart(target);
+    editor.Show();
+    return TextEditViewOf(editor);
+  }
+  // The window opened on a new text part holding `text`.
+  TTextEditView* OpenOnText(const char* text) {
+    part = TextPart(text);
+    return OpenOn(part);
+  }
+  // What the part stores, through its RTF.
+  static bool ReadStored(TObj* part, TRichText& text) {
+    return ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, text);
+  }
   TObj* board = nullptr;
+  TObj* part = nullptr;
 };
 
 TEST_F(TextEditViewTest, BoldAndRedOnTheSelectionReachThePartAtOnce) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("Hello");
-  TTextEditF& editor = TextEditF();
-  editor.SetTargetPart(part);
-  editor.Show();
-  TTextEditView* view = TextEditViewOf(editor);
+  TTextEditView* view = OpenOnText("Hello");
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->RichEdit()->toPlainText(), "Hello");
   view->RichEdit()->selectAll();
@@ -142,7 +159,7 @@ TEST_F(TextEditViewTest, BoldAndRedOnTheSelectionReachThePartAtOnce) {
   view->RichEdit()->setTextCursor(cursor);
   QTest::keyClicks(view->RichEdit(), "!");
   EXPECT_EQ(part->Text, "Hello!");
-  editor.Close();
+  TextEditF().Close();
 }
 
 // The new-and-add dialog's text: a copy of the template (here the text "H"
@@ -178,8 +195,7 @@ TEST_F(TextEditViewTest, ANewTextOpensEmptyAndKeepsWhatIsTyped) {
 // "ﾃｷｽﾄ編集を自動で閉じる": the editor closes when another window takes the
 // focus, not when a window it opened does; without the option it stays.
 TEST_F(TextEditViewTest, TheEditorClosesWhenLeftOnlyWithItsOption) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("ab");
+  part = TextPart("ab");
   QWidget elsewhere;
   elsewhere.resize(120, 80);
   const auto settle = [] {
@@ -188,10 +204,7 @@ TEST_F(TextEditViewTest, TheEditorClosesWhenLeftOnlyWithItsOption) {
   for (const bool option : {false, true}) {
     SCOPED_TRACE(option);
     dm.OptionFlags = option ? 0x4000 : 0;
-    TTextEditF& editor = TextEditF();
-    editor.SetTargetPart(part);
-    editor.Show();
-    TTextEditView* view = TextEditViewOf(editor);
+    TTextEditView* view = OpenOn(part);
     ASSERT_NE(view, nullptr);
     ASSERT_NE(GiveFocus(view->RichEdit()), nullptr);
     {
@@ -209,14 +222,13 @@ TEST_F(TextEditViewTest, TheEditorClosesWhenLeftOnlyWithItsOption) {
     settle();
     EXPECT_EQ(view->isVisible(), !option);
     EXPECT_EQ(part->Text, "ab");
-    editor.Close();
+    TextEditF().Close();
     elsewhere.hide();
   }
 }
 
 TEST_F(TextEditViewTest, TheFrameFormPreviewsThePart) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("Hello");
+  part = TextPart("Hello");
   TTextBkColorEditF form;
   form.TargetPart = part;
   ASSERT_TRUE(form.FormShow());
@@ -235,34 +247,25 @@ TEST_F(TextEditViewTest, TheFrameFormPreviewsThePart) {
 }
 
 TEST_F(TextEditViewTest, InTheStandardAttributesEditorBoldGoesToTheWholeText) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("Hello world");
-  TTextEditF& editor = TextEditF();
-  editor.StandardAttrMode = true;
-  editor.SetTargetPart(part);
-  editor.Show();
-  TTextEditView* view = TextEditViewOf(editor);
+  part = TextPart("Hello world");
+  TextEditF().StandardAttrMode = true;
+  TTextEditView* view = OpenOn(part);
   ASSERT_NE(view, nullptr);
   QTextCursor caret = view->RichEdit()->textCursor();
   caret.setPosition(4);
   view->RichEdit()->setTextCursor(caret);
   view->BoldButton()->click();
   TRichText stored;
-  ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+  ASSERT_TRUE(ReadStored(part, stored));
   for (int i : {0, 4, 10}) EXPECT_TRUE(stored.Format(0, i).Bold) << i;
   // The selection collapses again.
   EXPECT_FALSE(view->RichEdit()->textCursor().hasSelection());
-  editor.Close();
-  editor.StandardAttrMode = false;
+  TextEditF().Close();
+  TextEditF().StandardAttrMode = false;
 }
 
 TEST_F(TextEditViewTest, CtrlUpAndDownStepTheSizeWithinOneTo999) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("ab");
-  TTextEditF& editor = TextEditF();
-  editor.SetTargetPart(part);
-  editor.Show();
-  TTextEditView* view = TextEditViewOf(editor);
+  TTextEditView* view = OpenOnText("ab");
   ASSERT_NE(view, nullptr);
   const struct {
     int start;
@@ -275,22 +278,17 @@ TEST_F(TextEditViewTest, CtrlUpAndDownStepTheSizeWithinOneTo999) {
     view->RichEdit()->selectAll();
     QTest::keyClick(view->RichEdit(), c.key, Qt::ControlModifier);
     TRichText stored;
-    ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+    ASSERT_TRUE(ReadStored(part, stored));
     EXPECT_EQ(stored.Format(0, 1).Points(), c.expected) << c.start;
   }
-  editor.Close();
+  TextEditF().Close();
 }
 
 // Size and colour act alike: on the selection, or on the whole text when
 // nothing is selected; reopened, the boxes show the text's own size and
 // colour.
 TEST_F(TextEditViewTest, SizeAndColourGoToTheWholeTextWithoutASelection) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("Hello");
-  TTextEditF& editor = TextEditF();
-  editor.SetTargetPart(part);
-  editor.Show();
-  TTextEditView* view = TextEditViewOf(editor);
+  TTextEditView* view = OpenOnText("Hello");
   ASSERT_NE(view, nullptr);
   ASSERT_FALSE(view->RichEdit()->textCursor().hasSelection());
   ASSERT_NE(GiveFocus(view->FontSize()), nullptr);
@@ -301,7 +299,7 @@ TEST_F(TextEditViewTest, SizeAndColourGoToTheWholeTextWithoutASelection) {
   emit view->ColorBox()->activated(1);
   auto stored = [&] {
     TRichText text;
-    EXPECT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, text));
+    EXPECT_TRUE(ReadStored(part, text));
     return text;
   };
   for (int i = 0; i < 5; ++i) {
@@ -316,30 +314,24 @@ TEST_F(TextEditViewTest, SizeAndColourGoToTheWholeTextWithoutASelection) {
   view->FontSize()->setValue(30);
   EXPECT_EQ(stored().Format(0, 0).Points(), 30);
   EXPECT_EQ(stored().Format(0, 1).Points(), 80);
-  editor.Close();
+  TextEditF().Close();
 
-  editor.SetTargetPart(nullptr);
-  editor.SetTargetPart(part);
-  editor.Show();
-  view = TextEditViewOf(editor);
+  TextEditF().SetTargetPart(nullptr);
+  view = OpenOn(part);
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->FontSize()->value(), 80);
   EXPECT_EQ(view->ColorBox()->currentIndex(), 1);
-  editor.Close();
+  TextEditF().Close();
 }
 
 TEST_F(TextEditViewTest, ThePartSettingsButtonsShowAndChangeThePart) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("ab");
+  part = TextPart("ab");
   auto* data = part->GetTypeData<TTextObjData>();
   data->AutoSize = 0;
   data->LineSpacing = -5;
   data->GrayEditorBackground = 0;
   part->SetSize(100, 30, nullptr);
-  TTextEditF& editor = TextEditF();
-  editor.SetTargetPart(part);
-  editor.Show();
-  TTextEditView* view = TextEditViewOf(editor);
+  TTextEditView* view = OpenOn(part);
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->AutoSizeButton()->isChecked());
   EXPECT_EQ(view->LineSpaceEdit()->value(), -5);
@@ -353,16 +345,11 @@ TEST_F(TextEditViewTest, ThePartSettingsButtonsShowAndChangeThePart) {
   view->GrayButton()->click();
   EXPECT_EQ(data->GrayEditorBackground, 1);
   EXPECT_EQ(view->RichEdit()->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
-  editor.Close();
+  TextEditF().Close();
 }
 
 TEST_F(TextEditViewTest, BoldStaysThroughTheRelayoutAColourAndTheFrameForm) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("Hello");
-  TTextEditF& editor = TextEditF();
-  editor.SetTargetPart(part);
-  editor.Show();
-  TTextEditView* view = TextEditViewOf(editor);
+  TTextEditView* view = OpenOnText("Hello");
   ASSERT_NE(view, nullptr);
   auto* data = part->GetTypeData<TTextObjData>();
   const auto bold = [&] {
@@ -372,12 +359,12 @@ TEST_F(TextEditViewTest, BoldStaysThroughTheRelayoutAColourAndTheFrameForm) {
   view->RichEdit()->selectAll();
   view->BoldButton()->click();
   EXPECT_TRUE(bold());
-  editor.ApplyTextPartChange();
+  TextEditF().ApplyTextPartChange();
   EXPECT_TRUE(bold());
   view->RichEdit()->selectAll();
   emit view->ColorBox()->activated(1);
   EXPECT_TRUE(bold());
-  editor.ApplyTextPartChange();
+  TextEditF().ApplyTextPartChange();
   EXPECT_TRUE(bold());
   TTextBkColorEditF form;
   form.TargetPart = part;
@@ -385,7 +372,7 @@ TEST_F(TextEditViewTest, BoldStaysThroughTheRelayoutAColourAndTheFrameForm) {
   form.OkBtnClick();
   form.FormHide();
   EXPECT_TRUE(bold());
-  editor.Close();
+  TextEditF().Close();
 }
 
 // "Hello" selected whole; the key, then what the part stores.
@@ -412,29 +399,19 @@ TEST_F(TextEditViewTest, TheMenusKeysFormatTheSelection) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TObj* part = new TObj(board, "T", kKindText, 0);
-    part->SetText("Hello");
-    TTextEditF& editor = TextEditF();
-    editor.SetTargetPart(part);
-    editor.Show();
-    TTextEditView* view = TextEditViewOf(editor);
+    TTextEditView* view = OpenOnText("Hello");
     ASSERT_NE(view, nullptr);
     view->RichEdit()->selectAll();
     QTest::keyClick(view->RichEdit(), c.key, c.modifiers);
     TRichText stored;
-    ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+    ASSERT_TRUE(ReadStored(part, stored));
     EXPECT_TRUE(c.holds(stored));
-    editor.Close();
+    TextEditF().Close();
   }
 }
 
 TEST_F(TextEditViewTest, TheFontDialogStandsAboveTheEditorAndFormatsTheSelection) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("Hello");
-  TTextEditF& editor = TextEditF();
-  editor.SetTargetPart(part);
-  editor.Show();
-  TTextEditView* view = TextEditViewOf(editor);
+  TTextEditView* view = OpenOnText("Hello");
   ASSERT_NE(view, nullptr);
   view->RichEdit()->selectAll();
   // A size alone keeps the board's own font name (the dialog lists the
@@ -448,7 +425,7 @@ TEST_F(TextEditViewTest, TheFontDialogStandsAboveTheEditorAndFormatsTheSelection
   QTest::keyClick(view->RichEdit(), Qt::Key_F, Qt::ControlModifier);
   {
     TRichText stored;
-    ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+    ASSERT_TRUE(ReadStored(part, stored));
     EXPECT_EQ(stored.Format(0, 2).FontName, kDefaultTextFontName);
     EXPECT_EQ(stored.Format(0, 2).Points(), 24);
   }
@@ -467,21 +444,16 @@ TEST_F(TextEditViewTest, TheFontDialogStandsAboveTheEditorAndFormatsTheSelection
   EXPECT_TRUE(onTop);
   EXPECT_EQ(title, QString::fromUtf8("ﾌｫﾝﾄ選択"));
   TRichText stored;
-  ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+  ASSERT_TRUE(ReadStored(part, stored));
   EXPECT_EQ(stored.Format(0, 2).FontName, "DejaVu Sans");
   EXPECT_EQ(stored.Format(0, 2).Points(), 30);
   EXPECT_TRUE(stored.Format(0, 2).Bold);
   EXPECT_TRUE(view->BoldButton()->isChecked());
-  editor.Close();
+  TextEditF().Close();
 }
 
 TEST_F(TextEditViewTest, ThePopupMenuRunsTheSameCommands) {
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  part->SetText("Hello");
-  TTextEditF& editor = TextEditF();
-  editor.SetTargetPart(part);
-  editor.Show();
-  TTextEditView* view = TextEditViewOf(editor);
+  TTextEditView* view = OpenOnText("Hello");
   ASSERT_NE(view, nullptr);
   view->RichEdit()->selectAll();
   QAction* italic = nullptr;
@@ -493,19 +465,15 @@ TEST_F(TextEditViewTest, ThePopupMenuRunsTheSameCommands) {
   EXPECT_EQ(italic->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
   italic->trigger();
   TRichText stored;
-  ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+  ASSERT_TRUE(ReadStored(part, stored));
   EXPECT_TRUE(stored.Format(0, 0).Italic);
-  editor.Close();
+  TextEditF().Close();
 }
 
 TEST_F(TextEditViewTest, TheWindowOpensBesideThePartAndPageDownFromEmptyTurnsTheBoard) {
   board->Pages.push_back(TPageEntry{});
-  TObj* part = new TObj(board, "T", kKindText, 0);
-  TTextEditF& editor = TextEditF();
-  editor.SetTargetPart(part);
-  editor.PartScreenRect = {300, 100, 400, 140};
-  editor.Show();
-  TTextEditView* view = TextEditViewOf(editor);
+  TextEditF().PartScreenRect = {300, 100, 400, 140};
+  TTextEditView* view = OpenOn(new TObj(board, "T", kKindText, 0));
   ASSERT_NE(view, nullptr);
   // The window's frame stands below the part, centred on it, 32 pixels
   // away (give or take the frame's border, unknown before it first shows).
@@ -515,7 +483,7 @@ TEST_F(TextEditViewTest, TheWindowOpensBesideThePartAndPageDownFromEmptyTurnsThe
   QTest::keyClick(view->RichEdit(), Qt::Key_PageDown);
   EXPECT_DOUBLE_EQ(board->PagePos, 1);
   EXPECT_TRUE(view->RichEdit()->toPlainText().isEmpty());
-  editor.Close();
+  TextEditF().Close();
 }
 
 }  // namespace
