@@ -91,8 +91,11 @@ TEditorCaption EditorCaption(const TObj* part) {
   return {"ﾃｷｽﾄ作成", "ﾃｷｽﾄ作成\n表示中のﾃｷｽﾄと同じ色や枠でﾃｷｽﾄ部品を作成します。"};
 }
 
-// The codes, captions and hints every showing starts from.
+// The codes, captions and hints every showing starts from. The panel is one
+// for the whole process, so every button starts afresh: a state the board or
+// a part left must not carry over to the next target.
 void SetFixedButtons(std::array<TEditButtonState, kEditButtonCount>& buttons) {
+  buttons.fill(TEditButtonState{});
   const auto set = [&buttons](B b, A code, const char* caption, const char* hint) {
     buttons[static_cast<std::size_t>(b)] = {ActionCode(code), caption, hint, true, true};
   };
