@@ -25,7 +25,7 @@ void TLateMessageWindow::Changed() {
   if (Print.TimerEnabled) Build();
 }
 
-TLateHintEditWindow::TLateHintEditWindow(THintEditF& form, QWidget* owner) : Form(form), Owner(owner) {}
+TLateHintEditWindow::TLateHintEditWindow(THintEditF& form, QWidget* owner) : TLateFormWindow(form, owner) {}
 
 TLateHintEditWindow::~TLateHintEditWindow() = default;
 
@@ -38,7 +38,7 @@ void TLateHintEditWindow::ShowWindow(bool nearCursor) { Build().ShowWindow(nearC
 
 void TLateHintEditWindow::PopupReferenceMenu() { Build().PopupReferenceMenu(); }
 
-TLateFindObjWindow::TLateFindObjWindow(TFindObjF& form, QWidget* owner) : Form(form), Owner(owner) {}
+TLateFindObjWindow::TLateFindObjWindow(TFindObjF& form, QWidget* owner) : TLateFormWindow(form, owner) {}
 
 TLateFindObjWindow::~TLateFindObjWindow() = default;
 

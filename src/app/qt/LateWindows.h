@@ -61,49 +61,47 @@ class TLateMessageWindow final : public TPrintFView {
   std::unique_ptr<TMessageWindowView> View;
 };
 
-// The part information window: built when it shows.
-class TLateHintEditWindow final : public THintEditWindow {
+// A form's window that is built when it shows: until then it hides as a
+// hidden window would, and the window reads the form's state when it is built.
+template <class TWindowBase, class TForm, class TView>
+class TLateFormWindow : public TWindowBase {
+ public:
+  void HideWindow() override {}
+  void Changed() override {}
+  TView* Built() const { return View.get(); }
+
+ protected:
+  TLateFormWindow(TForm& form, QWidget* owner) : Form(form), Owner(owner) {}
+  ~TLateFormWindow() override = default;
+
+  TForm& Form;
+  QWidget* Owner;
+  TStandInPlace<TWindowBase> Place{Form.Window, this};
+  std::unique_ptr<TView> View;
+};
+
+// The part information window.
+class TLateHintEditWindow final : public TLateFormWindow<THintEditWindow, THintEditF, THintEditView> {
  public:
   TLateHintEditWindow(THintEditF& form, QWidget* owner);
   // Out of line: the view is known there.
   ~TLateHintEditWindow() override;
 
   void ShowWindow(bool nearCursor) override;
-  // Not built yet: nothing shows to hide, and the window reads the form's
-  // state when it is built.
-  void HideWindow() override {}
-  void Changed() override {}
   void PopupReferenceMenu() override;
-  THintEditView* Built() const { return View.get(); }
 
  private:
   THintEditView& Build();
-
-  THintEditF& Form;
-  QWidget* Owner;
-  TStandInPlace<THintEditWindow> Place{Form.Window, this};
-  std::unique_ptr<THintEditView> View;
 };
 
-// The part search window: built when it shows.
-class TLateFindObjWindow final : public TFindObjWindow {
+// The part search window.
+class TLateFindObjWindow final : public TLateFormWindow<TFindObjWindow, TFindObjF, TFindObjView> {
  public:
   TLateFindObjWindow(TFindObjF& form, QWidget* owner);
   // Out of line: the view is known there.
   ~TLateFindObjWindow() override;
 
   void ShowWindow() override;
-  // Not built yet: nothing shows to hide, and the window reads the form's
-  // state when it is built.
-  void HideWindow() override {}
-  void Changed() override {}
-  TFindObjView* Built() const { return View.get(); }
-
- private:
-  TFindObjF& Form;
-  QWidget* Owner;
-  TStandInPlace<TFindObjWindow> Place{Form.Window, this};
-  std::unique_ptr<TFindObjView> View;
 };
 
 // The animation editor: its form (which draws its preview as it is made) and
