@@ -41,6 +41,20 @@ class TTimesReporter : public benchmark::ConsoleReporter {
     return it->second;
   }
 
+  // Our benchmark's time and the peer's from the same run, when both ran and
+  // the peer took time.
+  struct TAgainst {
+    double Ours = 0;
+    double Peer = 0;
+    double Ratio() const { return Ours / Peer; }
+  };
+  std::optional<TAgainst> Against(const std::string& ours, const std::string& peer) const {
+    return Paired(Times, ours, peer);
+  }
+  std::optional<TAgainst> CpuAgainst(const std::string& ours, const std::string& peer) const {
+    return Paired(CpuTimes, ours, peer);
+  }
+
   // For every "<ours>/X" that has a "<reference>/X": the reference's time
   // over ours, so above 1 is faster.
   void PrintSpeedups(const char* title, const std::string& ours, const std::string& reference) const {
@@ -54,6 +68,13 @@ class TTimesReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  static std::optional<TAgainst> Paired(const std::map<std::string, double>& times, const std::string& ours,
+                                        const std::string& peer) {
+    const auto a = times.find(ours), b = times.find(peer);
+    if (a == times.end() || b == times.end() || b->second <= 0) return std::nullopt;
+    return TAgainst{a->second, b->second};
+  }
+
   std::map<std::string, double> Times;
   std::map<std::string, double> CpuTimes;
 };
@@ -83,6 +104,35 @@ inline void InitializeRepeated(int* argc, char** argv, int repetitions = 5) {
   pointers.push_back(nullptr);
   int count = static_cast<int>(words.size());
   benchmark::Initialize(&count, pointers.data());
+}
+
+// Runs the benchmarks the command line selected with the reporter that keeps
+// their times, then hands those to `report`, which prints the figures below
+// the table.
+template <class Report>
+int ReportRuns(Report&& report) {
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  report(static_cast<const TTimesReporter&>(reporter));
+  benchmark::Shutdown();
+  return 0;
+}
+
+// A benchmark program's whole run, each benchmark run as often as the command
+// line asks (once by default). The benchmark options are taken out of argc
+// and argv themselves, as an application made from them beforehand expects.
+template <class Report>
+int RunBenchmarks(int& argc, char** argv, Report&& report) {
+  benchmark::Initialize(&argc, argv);
+  return ReportRuns(report);
+}
+
+// The same with `repetitions` runs of each benchmark by default (see
+// InitializeRepeated).
+template <class Report>
+int RunRepeated(int& argc, char** argv, Report&& report, int repetitions = 5) {
+  InitializeRepeated(&argc, argv, repetitions);
+  return ReportRuns(report);
 }
 
 // The machine's load average over the last minute, as text: other work on

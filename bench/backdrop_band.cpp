@@ -96,14 +96,9 @@ BENCHMARK(BM_RawJpegOfTheBand)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.CpuTime("BM_BackdropBandExaminedAndEncoded");
-  const auto peer = reporter.CpuTime("BM_RawJpegOfTheBand");
-  if (ours && peer)
-    std::printf("\n1920 x 1080 band: examined and encoded / raw libjpeg-turbo: %.2f; %.2f ms of the 62.5 ms slice (%.3f)\n",
-                *ours / *peer, *ours, *ours / 62.5);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto band = reporter.CpuAgainst("BM_BackdropBandExaminedAndEncoded", "BM_RawJpegOfTheBand"))
+      std::printf("\n1920 x 1080 band: examined and encoded / raw libjpeg-turbo: %.2f; %.2f ms of the 62.5 ms slice (%.3f)\n",
+                  band->Ratio(), band->Ours, band->Ours / 62.5);
+  });
 }

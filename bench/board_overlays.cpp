@@ -55,18 +55,15 @@ BENCHMARK(BM_PaintWholeBoard)->Arg(1920)->Arg(3840)->Unit(benchmark::kMicrosecon
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (int width : {1920, 3840}) {
-    const std::string arg = "/" + std::to_string(width) + "/real_time";
-    const auto segment = reporter.Time("BM_PaintSegment" + arg);
-    const auto whole = reporter.Time("BM_PaintWholeBoard" + arg);
-    if (segment && whole)
-      std::printf("\n%d wide: one segment's overlays %.4f ms, %.4f of painting the whole board (%.3f ms)", width,
-                  *segment / 1000, *segment / *whole, *whole / 1000);
-  }
-  std::printf("\n");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    for (int width : {1920, 3840}) {
+      const std::string arg = "/" + std::to_string(width) + "/real_time";
+      const auto segment = reporter.Time("BM_PaintSegment" + arg);
+      const auto whole = reporter.Time("BM_PaintWholeBoard" + arg);
+      if (segment && whole)
+        std::printf("\n%d wide: one segment's overlays %.4f ms, %.4f of painting the whole board (%.3f ms)", width,
+                    *segment / 1000, *segment / *whole, *whole / 1000);
+    }
+    std::printf("\n");
+  });
 }

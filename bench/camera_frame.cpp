@@ -109,18 +109,14 @@ BENCHMARK(BM_MemcpyOfTheFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_CameraFramePublishToPicture");
-  const auto copy = reporter.Time("BM_MemcpyOfTheFrame");
-  if (ours && copy) {
-    const double ratio = *ours / *copy;
-    std::printf("\n1280 x 720 frame, publish to picture / one memcpy: %.1f\n", ratio);
-    PrintGoal("camera: a 1280 x 720 frame into the part's picture within 2 x a memcpy of the frame",
-              Figure(*ours, 2, "ms"), "memcpy of the frame " + Figure(*copy, 2, "ms"), ratio, ratio <= 2.0);
-  }
-  std::printf("load %s\n", MachineLoad().c_str());
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto frame = reporter.Against("BM_CameraFramePublishToPicture", "BM_MemcpyOfTheFrame")) {
+      const double ratio = frame->Ratio();
+      std::printf("\n1280 x 720 frame, publish to picture / one memcpy: %.1f\n", ratio);
+      PrintGoal("camera: a 1280 x 720 frame into the part's picture within 2 x a memcpy of the frame",
+                Figure(frame->Ours, 2, "ms"), "memcpy of the frame " + Figure(frame->Peer, 2, "ms"), ratio,
+                ratio <= 2.0);
+    }
+    std::printf("load %s\n", MachineLoad().c_str());
+  });
 }

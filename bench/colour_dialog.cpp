@@ -148,28 +148,23 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("PickerDragStep", BM_PickerDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("ShownAreaCopy", BM_ShownAreaCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("EffectPreview", BM_EffectPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto recolour = reporter.Time("RecolourPhoto/real_time");
-  const auto flat = reporter.Time("FlatImage/real_time");
-  if (recolour && flat)
-    std::printf("\nrecolouring a 4000 x 3000 photo relative to a flat image of that size (time ratio): %.1f\n",
-                *recolour / *flat);
-  // Times are in milliseconds.
-  if (const auto drag = reporter.Time("PickerDragStep/real_time")) {
-    std::printf("one picker drag step with repaint relative to the 10 ms tick: %.2f\n", *drag / 10.0);
-    if (const auto copy = reporter.Time("ShownAreaCopy/real_time")) {
-      const double ratio = *drag / *copy;
-      std::printf("one picker drag step with repaint relative to one copy of the shown area: %.1f\n", ratio);
-      PrintGoal("colour picker: a drag step with repaint of a 1920 x 1080 image part below 10 ms and within 10 x a copy",
-                Figure(*drag, 2, "ms"), "memcpy of the shown area " + Figure(*copy, 2, "ms"), ratio,
-                *drag < 10.0 && ratio <= 10.0);
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto recolour = reporter.Against("RecolourPhoto/real_time", "FlatImage/real_time"))
+      std::printf("\nrecolouring a 4000 x 3000 photo relative to a flat image of that size (time ratio): %.1f\n",
+                  recolour->Ratio());
+    // Times are in milliseconds.
+    if (const auto drag = reporter.Time("PickerDragStep/real_time")) {
+      std::printf("one picker drag step with repaint relative to the 10 ms tick: %.2f\n", *drag / 10.0);
+      if (const auto copy = reporter.Time("ShownAreaCopy/real_time")) {
+        const double ratio = *drag / *copy;
+        std::printf("one picker drag step with repaint relative to one copy of the shown area: %.1f\n", ratio);
+        PrintGoal("colour picker: a drag step with repaint of a 1920 x 1080 image part below 10 ms and within 10 x a copy",
+                  Figure(*drag, 2, "ms"), "memcpy of the shown area " + Figure(*copy, 2, "ms"), ratio,
+                  *drag < 10.0 && ratio <= 10.0);
+      }
     }
-  }
-  std::printf("load %s\n", MachineLoad().c_str());
-  if (const auto preview = reporter.Time("EffectPreview/real_time"))
-    std::printf("effect preview of a large text part relative to the 100 ms debounce: %.2f\n", *preview / 100.0);
-  benchmark::Shutdown();
-  return 0;
+    std::printf("load %s\n", MachineLoad().c_str());
+    if (const auto preview = reporter.Time("EffectPreview/real_time"))
+      std::printf("effect preview of a large text part relative to the 100 ms debounce: %.2f\n", *preview / 100.0);
+  });
 }

@@ -240,10 +240,7 @@ BENCHMARK(BM_JpegBoardInPlaceAgainstRename)->Arg(20)->Arg(200)->UseManualTime()-
 int main(int argc, char** argv) {
   // As the program does at its start.
   KeepHeapBetweenUses();
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  RunBenchmarks(argc, argv, [](const TTimesReporter&) {});
   std::printf("\n");
   int repetitions = 5;
   if (const char* r = getenv("TARMOLA_BENCH_REPETITIONS")) repetitions = std::max(5, std::atoi(r));

@@ -42,15 +42,10 @@ int main(int argc, char** argv) {
   // The panel's window is built without a screen.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto shown = reporter.Time("BM_ShowCutterPanel/real_time");
-  const auto copy = reporter.Time("BM_CopyPlaneAndPicture/real_time");
-  if (shown && copy)
-    std::printf("\nCutter panel on %d x %d: %.2f ms to show (goal: under 50 ms), %.2f times one memcpy of the plane "
-                "and the picture (%.2f ms)\n",
-                kPanelBoardWidth, kPanelBoardHeight, *shown, *shown / *copy, *copy);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto shown = reporter.Against("BM_ShowCutterPanel/real_time", "BM_CopyPlaneAndPicture/real_time"))
+      std::printf("\nCutter panel on %d x %d: %.2f ms to show (goal: under 50 ms), %.2f times one memcpy of the plane "
+                  "and the picture (%.2f ms)\n",
+                  kPanelBoardWidth, kPanelBoardHeight, shown->Ours, shown->Ratio(), shown->Peer);
+  });
 }

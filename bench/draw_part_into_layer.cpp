@@ -61,14 +61,9 @@ BENCHMARK(BM_RenderPartAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto into = reporter.Time("BM_DrawPartIntoLayer/real_time");
-  const auto alone = reporter.Time("BM_RenderPartAlone/real_time");
-  if (into && alone)
-    std::printf("\nA %d x %d part into a %d x %d layer: %.1f ms, %.2f times rendering the part alone\n", kWidth,
-                kHeight, 2 * kWidth, 2 * kHeight, *into, *into / *alone);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto into = reporter.Against("BM_DrawPartIntoLayer/real_time", "BM_RenderPartAlone/real_time"))
+      std::printf("\nA %d x %d part into a %d x %d layer: %.1f ms, %.2f times rendering the part alone\n", kWidth,
+                  kHeight, 2 * kWidth, 2 * kHeight, into->Ours, into->Ratio());
+  });
 }

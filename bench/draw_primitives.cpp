@@ -113,10 +113,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Fill/1920x1080", BM_FloodFill)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("OnePass/1920x1080", BM_OnePass)->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSpeedups("bucket fill relative to one plain pass (above 1 is faster):", "Fill", "OnePass");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    reporter.PrintSpeedups("bucket fill relative to one plain pass (above 1 is faster):", "Fill", "OnePass");
+  });
 }

@@ -81,12 +81,9 @@ void BM_PlainKernel(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Blur", BM_Blur)->Arg(10)->Arg(160)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("PlainKernel", BM_PlainKernel)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto fast = reporter.Time("Blur/10"), plain = reporter.Time("PlainKernel/10/iterations:1");
-  if (fast && plain)
-    std::printf("\nblur at radius 10 relative to the plain kernel sum (above 1 is faster): %.1f\n", *plain / *fast);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    const auto fast = reporter.Time("Blur/10"), plain = reporter.Time("PlainKernel/10/iterations:1");
+    if (fast && plain)
+      std::printf("\nblur at radius 10 relative to the plain kernel sum (above 1 is faster): %.1f\n", *plain / *fast);
+  });
 }

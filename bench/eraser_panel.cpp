@@ -35,16 +35,12 @@ BENCHMARK(BM_CopyPlaneAndPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto states = reporter.Time("BM_EraserPanelButtonStates/real_time");
-  const auto copy = reporter.Time("BM_CopyPlaneAndPicture/real_time");
-  if (states && copy)
-    std::printf("\nEraser panel on %d x %d (plane %d x %d): %.2f ms to decide the buttons (goal: under 50 ms), "
-                "%.2f times one memcpy of the plane and the picture (%.2f ms)\n",
-                kPanelBoardWidth, kPanelBoardHeight, PanelBoard().dm.DrawWidth, PanelBoard().dm.DrawHeight, *states,
-                *states / *copy, *copy);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto states =
+            reporter.Against("BM_EraserPanelButtonStates/real_time", "BM_CopyPlaneAndPicture/real_time"))
+      std::printf("\nEraser panel on %d x %d (plane %d x %d): %.2f ms to decide the buttons (goal: under 50 ms), "
+                  "%.2f times one memcpy of the plane and the picture (%.2f ms)\n",
+                  kPanelBoardWidth, kPanelBoardHeight, PanelBoard().dm.DrawWidth, PanelBoard().dm.DrawHeight,
+                  states->Ours, states->Ratio(), states->Peer);
+  });
 }

@@ -140,14 +140,13 @@ int main(int argc, char** argv) {
       }))
     Stop(gProgram);
 
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_FamilyPing/real_time"), peer = reporter.Time("BM_BareSocketPing/real_time");
-  if (ours && peer && *peer > 0 && *ours > 0)
-    PrintGoal("A request and reply between two instances (MinimizeApp 0) under 5 ms",
-              Figure(*ours / 1000.0, 3, "ms"), "bare Qt socket ping " + Figure(*peer / 1000.0, 3, "ms"),
-              *ours / *peer, *ours < 5000.0);
-  benchmark::Shutdown();
+  ReportRuns([](const TTimesReporter& reporter) {
+    const auto ours = reporter.Time("BM_FamilyPing/real_time"), peer = reporter.Time("BM_BareSocketPing/real_time");
+    if (ours && peer && *peer > 0 && *ours > 0)
+      PrintGoal("A request and reply between two instances (MinimizeApp 0) under 5 ms",
+                Figure(*ours / 1000.0, 3, "ms"), "bare Qt socket ping " + Figure(*peer / 1000.0, 3, "ms"),
+                *ours / *peer, *ours < 5000.0);
+  });
   Stop(gProgram);
   Stop(gEcho);
   std::error_code ec;

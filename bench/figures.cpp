@@ -202,36 +202,32 @@ int main(int argc, char** argv) {
       ->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("BucketHalf/3840x2160", BM_BucketHalf)->Unit(benchmark::kMillisecond);
   // The figures' goals hold for the median of seven runs.
-  InitializeRepeated(&argc, argv, 7);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSpeedups("figure drawing relative to cairo, wall time (above 1 is faster):", "Figure", "Cairo");
-  reporter.PrintSpeedups("figure drawing in bands relative to one thread, wall time (above 1 is faster):", "Figure",
-                         "FigureOneThread");
-  reporter.PrintSpeedups("figure drawing on one thread relative to cairo, wall time (above 1 is faster):",
-                         "FigureOneThread", "Cairo");
-  // The names the reporter keeps: wall time, CPU time of the whole process.
-  const std::string times = "/process_time/real_time";
-  const auto ours = reporter.Time("Figure/200pt-arcs-brush20-radial" + times);
-  const auto peer = reporter.Time("Cairo/200pt-arcs-brush20-radial" + times);
-  for (const char* name : {"Figure/200pt-arcs-brush20-radial", "FigureOneThread/200pt-arcs-brush20-radial",
-                           "Cairo/200pt-arcs-brush20-radial"})
-    if (const auto wall = reporter.Time(name + times), cpu = reporter.CpuTime(name + times); wall && cpu)
-      std::printf("%-42s wall %.2f ms, CPU of all threads %.2f ms\n", name, *wall, *cpu);
-  std::printf("machine load %s\n", MachineLoad().c_str());
-  if (ours && peer && *peer > 0)
-    PrintGoal("23 figures: 200-point figure with arcs, 20-pixel brush pen, radial fill into 1920 x 1080 under 10 ms",
-              Figure(*ours, 2, "ms"), "cairo stroke + fill " + Figure(*peer, 2, "ms"), *ours / *peer, *ours < 10);
-  // On one thread against cairo (which draws on one): by CPU time, which a
-  // loaded machine stretches less than the wall clock.
-  const auto oneThread = reporter.CpuTime("FigureOneThread/200pt-arcs-brush20-radial" + times);
-  const auto peerCpu = reporter.CpuTime("Cairo/200pt-arcs-brush20-radial" + times);
-  if (oneThread && peerCpu && *peerCpu > 0)
-    PrintGoal("figures: the same figure on one thread within 1.2 x cairo's CPU time", Figure(*oneThread, 2, "ms"),
-              "cairo stroke + fill " + Figure(*peerCpu, 2, "ms"), *oneThread / *peerCpu,
-              *oneThread <= 1.2 * *peerCpu);
-  if (const auto bucket = reporter.CpuTime("BucketHalf/3840x2160"))
-    std::printf("bucket click filling half of 3840 x 2160: %.1f ms\n", *bucket);
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    reporter.PrintSpeedups("figure drawing relative to cairo, wall time (above 1 is faster):", "Figure", "Cairo");
+    reporter.PrintSpeedups("figure drawing in bands relative to one thread, wall time (above 1 is faster):", "Figure",
+                           "FigureOneThread");
+    reporter.PrintSpeedups("figure drawing on one thread relative to cairo, wall time (above 1 is faster):",
+                           "FigureOneThread", "Cairo");
+    // The names the reporter keeps: wall time, CPU time of the whole process.
+    const std::string times = "/process_time/real_time";
+    for (const char* name : {"Figure/200pt-arcs-brush20-radial", "FigureOneThread/200pt-arcs-brush20-radial",
+                             "Cairo/200pt-arcs-brush20-radial"})
+      if (const auto wall = reporter.Time(name + times), cpu = reporter.CpuTime(name + times); wall && cpu)
+        std::printf("%-42s wall %.2f ms, CPU of all threads %.2f ms\n", name, *wall, *cpu);
+    std::printf("machine load %s\n", MachineLoad().c_str());
+    if (const auto figure = reporter.Against("Figure/200pt-arcs-brush20-radial" + times,
+                                             "Cairo/200pt-arcs-brush20-radial" + times))
+      PrintGoal("23 figures: 200-point figure with arcs, 20-pixel brush pen, radial fill into 1920 x 1080 under 10 ms",
+                Figure(figure->Ours, 2, "ms"), "cairo stroke + fill " + Figure(figure->Peer, 2, "ms"), figure->Ratio(),
+                figure->Ours < 10);
+    // On one thread against cairo (which draws on one): by CPU time, which a
+    // loaded machine stretches less than the wall clock.
+    if (const auto oneThread = reporter.CpuAgainst("FigureOneThread/200pt-arcs-brush20-radial" + times,
+                                                   "Cairo/200pt-arcs-brush20-radial" + times))
+      PrintGoal("figures: the same figure on one thread within 1.2 x cairo's CPU time", Figure(oneThread->Ours, 2, "ms"),
+                "cairo stroke + fill " + Figure(oneThread->Peer, 2, "ms"), oneThread->Ratio(),
+                oneThread->Ours <= 1.2 * oneThread->Peer);
+    if (const auto bucket = reporter.CpuTime("BucketHalf/3840x2160"))
+      std::printf("bucket click filling half of 3840 x 2160: %.1f ms\n", *bucket);
+  }, 7);
 }

@@ -131,19 +131,16 @@ BENCHMARK(BM_SlurpAndExpand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreRawFrames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_LoadAnimatedImage"), peer = reporter.Time("BM_SlurpAndExpand");
-  const auto storing = reporter.Time("BM_StoreRawFrames");
-  if (storing && peer && *peer > 0)
-    std::printf("storing the 100 pages as raw frames alone: %.1f ms, %.2f x the peer\n", *storing, *storing / *peer);
-  if (ours && peer && *peer > 0 && *ours > 0) {
-    const double ratio = *ours / *peer;
-    PrintGoal("25 GIF: LoadAnimatedImage of 100 frames 640 x 480 within 1.5 x DGifSlurp with palette expansion",
-              Figure(*ours, 1, "ms"), "DGifSlurp + expansion " + Figure(*peer, 1, "ms"), ratio, ratio <= 1.5);
-  }
-  std::printf("load %s\n", MachineLoad().c_str());
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto storing = reporter.Against("BM_StoreRawFrames", "BM_SlurpAndExpand"))
+      std::printf("storing the 100 pages as raw frames alone: %.1f ms, %.2f x the peer\n", storing->Ours,
+                  storing->Ratio());
+    if (const auto load = reporter.Against("BM_LoadAnimatedImage", "BM_SlurpAndExpand"); load && load->Ours > 0) {
+      const double ratio = load->Ratio();
+      PrintGoal("25 GIF: LoadAnimatedImage of 100 frames 640 x 480 within 1.5 x DGifSlurp with palette expansion",
+                Figure(load->Ours, 1, "ms"), "DGifSlurp + expansion " + Figure(load->Peer, 1, "ms"), ratio,
+                ratio <= 1.5);
+    }
+    std::printf("load %s\n", MachineLoad().c_str());
+  });
 }

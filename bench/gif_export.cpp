@@ -120,23 +120,19 @@ BENCHMARK(BM_DrawEveryPageOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibEncodeSameFrames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_SaveAnimatedGif"), peer = reporter.Time("BM_GiflibEncodeSameFrames");
-  const auto oursCpu = reporter.CpuTime("BM_SaveAnimatedGif"), peerCpu = reporter.CpuTime("BM_GiflibEncodeSameFrames");
-  const auto drawn = reporter.CpuTime("BM_DrawEveryPageOnce");
-  if (oursCpu && peerCpu && drawn && *peerCpu > 0)
-    std::printf("CPU time: export %.1f ms, giflib %.1f ms, ratio %.2f; drawing every page once %.1f ms (%.2f x giflib)\n",
-                *oursCpu, *peerCpu, *oursCpu / *peerCpu, *drawn, *drawn / *peerCpu);
-  if (ours && peer && *peer > 0) {
-    std::printf("animated GIF of a 1024 x 768 board of 60 pages: %.1f ms, giflib encoding the same frames %.1f ms, "
-                "ratio %.2f, load %s\n",
-                *ours, *peer, *ours / *peer, MachineLoad().c_str());
-    PrintGoal("animated GIF export, 60-page 1024 x 768 board, colour mapping included, within 2 x giflib",
-              Figure(*ours, 1, "ms"), "giflib encoding the same index frames " + Figure(*peer, 1, "ms"),
-              *ours / *peer, *ours <= 2 * *peer);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    const auto cpu = reporter.CpuAgainst("BM_SaveAnimatedGif", "BM_GiflibEncodeSameFrames");
+    const auto drawn = reporter.CpuTime("BM_DrawEveryPageOnce");
+    if (cpu && drawn)
+      std::printf("CPU time: export %.1f ms, giflib %.1f ms, ratio %.2f; drawing every page once %.1f ms (%.2f x giflib)\n",
+                  cpu->Ours, cpu->Peer, cpu->Ratio(), *drawn, *drawn / cpu->Peer);
+    if (const auto gif = reporter.Against("BM_SaveAnimatedGif", "BM_GiflibEncodeSameFrames")) {
+      std::printf("animated GIF of a 1024 x 768 board of 60 pages: %.1f ms, giflib encoding the same frames %.1f ms, "
+                  "ratio %.2f, load %s\n",
+                  gif->Ours, gif->Peer, gif->Ratio(), MachineLoad().c_str());
+      PrintGoal("animated GIF export, 60-page 1024 x 768 board, colour mapping included, within 2 x giflib",
+                Figure(gif->Ours, 1, "ms"), "giflib encoding the same index frames " + Figure(gif->Peer, 1, "ms"),
+                gif->Ratio(), gif->Ours <= 2 * gif->Peer);
+    }
+  });
 }

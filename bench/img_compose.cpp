@@ -92,21 +92,18 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSpeedups("speed relative to pixman OVER (above 1 is faster):", "DrawTo", "Pixman");
-  for (const char* destination : {"opaque", "half"})
-    for (const char* opacity : {"255", "128"}) {
-      const std::string suffix = std::string(destination) + "/opacity" + opacity;
-      // CPU time: the kernels run on one thread, and the machine may be busy.
-      const auto ours = reporter.CpuTime("DrawTo/" + suffix);
-      const auto pixman = reporter.CpuTime("Pixman/" + suffix);
-      if (!ours || !pixman) continue;
-      PrintGoal(std::string("3 DrawTo over ") + (destination[0] == 'h' ? "half-transparent" : "opaque") +
-                    " destination, opacity " + opacity + " (at least pixman's speed)",
-                Figure(*ours, 3, "ms CPU"), "pixman " + Figure(*pixman, 3, "ms CPU"), *ours / *pixman, *ours <= *pixman);
-    }
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    reporter.PrintSpeedups("speed relative to pixman OVER (above 1 is faster):", "DrawTo", "Pixman");
+    for (const char* destination : {"opaque", "half"})
+      for (const char* opacity : {"255", "128"}) {
+        const std::string suffix = std::string(destination) + "/opacity" + opacity;
+        // CPU time: the kernels run on one thread, and the machine may be busy.
+        const auto ours = reporter.CpuTime("DrawTo/" + suffix);
+        const auto pixman = reporter.CpuTime("Pixman/" + suffix);
+        if (!ours || !pixman) continue;
+        PrintGoal(std::string("3 DrawTo over ") + (destination[0] == 'h' ? "half-transparent" : "opaque") +
+                      " destination, opacity " + opacity + " (at least pixman's speed)",
+                  Figure(*ours, 3, "ms CPU"), "pixman " + Figure(*pixman, 3, "ms CPU"), *ours / *pixman, *ours <= *pixman);
+      }
+  });
 }

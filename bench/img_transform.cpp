@@ -102,11 +102,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("Pixman/" + suffix).c_str(), BM_Pixman, nearest)
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSpeedups("speed relative to pixman's transformed OVER (above 1 is faster):", "Transformed",
-                         "Pixman");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    reporter.PrintSpeedups("speed relative to pixman's transformed OVER (above 1 is faster):", "Transformed",
+                           "Pixman");
+  });
 }

@@ -81,14 +81,10 @@ BENCHMARK(BM_CreateCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto pages = reporter.Time("BM_AddAllAsPages/iterations:3/real_time");
-  const auto copy = reporter.Time("BM_CreateCopy/iterations:3/real_time");
-  if (pages && copy)
-    std::printf("\n%d pages of %d parts added to a %d-page board: %.1f ms, %.2f times copying the source whole\n",
-                kSourcePages, kPartsPerPage, kBoardPages, *pages, *pages / *copy);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto pages =
+            reporter.Against("BM_AddAllAsPages/iterations:3/real_time", "BM_CreateCopy/iterations:3/real_time"))
+      std::printf("\n%d pages of %d parts added to a %d-page board: %.1f ms, %.2f times copying the source whole\n",
+                  kSourcePages, kPartsPerPage, kBoardPages, pages->Ours, pages->Ratio());
+  });
 }

@@ -189,19 +189,17 @@ void MeasureIdleProgram(const char* self) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return BareWindow(argc, argv);
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto idle = reporter.Time("BM_IdleTick/real_time");
-  const auto moved = reporter.Time("BM_RepaintMovedPart/real_time");
-  const auto whole = reporter.Time("BM_RepaintWholeBoard/real_time");
-  const auto pass = reporter.Time("BM_IdleTickWithPass/real_time");
-  if (idle) std::printf("\nIdle tick (%d parts shown, nothing changed): %.4f ms\n", kParts, *idle / 1000);
-  if (pass) std::printf("Idle tick with a repaint pass that finds nothing: %.4f ms\n", *pass / 1000);
-  if (moved && whole)
-    std::printf("Moved 200 x 200 part: %.3f ms, %.3f of a whole-board repaint (%.3f ms)\n", *moved, *moved / *whole,
-                *whole);
-  benchmark::Shutdown();
+  RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    const auto idle = reporter.Time("BM_IdleTick/real_time");
+    const auto moved = reporter.Time("BM_RepaintMovedPart/real_time");
+    const auto whole = reporter.Time("BM_RepaintWholeBoard/real_time");
+    const auto pass = reporter.Time("BM_IdleTickWithPass/real_time");
+    if (idle) std::printf("\nIdle tick (%d parts shown, nothing changed): %.4f ms\n", kParts, *idle / 1000);
+    if (pass) std::printf("Idle tick with a repaint pass that finds nothing: %.4f ms\n", *pass / 1000);
+    if (moved && whole)
+      std::printf("Moved 200 x 200 part: %.3f ms, %.3f of a whole-board repaint (%.3f ms)\n", *moved, *moved / *whole,
+                  *whole);
+  });
   MeasureIdleProgram(std::filesystem::read_symlink("/proc/self/exe").c_str());
   return 0;
 }

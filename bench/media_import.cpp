@@ -157,12 +157,9 @@ BENCHMARK(BM_ImportAt5FramesASecond)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_ImportAt5FramesASecond/iterations:2");
-  const auto alone = reporter.Time("BM_FfmpegDecodesAlone/iterations:2");
-  if (ours && alone) std::printf("\nimport time / FFmpeg decoding alone: %.2f\n", *ours / *alone);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto import =
+            reporter.Against("BM_ImportAt5FramesASecond/iterations:2", "BM_FfmpegDecodesAlone/iterations:2"))
+      std::printf("\nimport time / FFmpeg decoding alone: %.2f\n", import->Ratio());
+  });
 }

@@ -138,11 +138,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Illustration/300-shapes-1600x1200", BM_RenderPart)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Conversion/300-shapes", BM_Convert)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("QtSvg/300-shapes-1600x1200", BM_QtSvg)->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSpeedups("illustration rendering relative to Qt SVG on a ready SVG (above 1 is faster):",
-                         "Illustration", "QtSvg");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    reporter.PrintSpeedups("illustration rendering relative to Qt SVG on a ready SVG (above 1 is faster):",
+                           "Illustration", "QtSvg");
+  });
 }

@@ -114,15 +114,12 @@ BENCHMARK(BM_Remix240Blocks)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nplain saturating add time / mixer time (above 1: the mixer is faster)\n");
-  for (int n : {1, 10, 50}) {
-    const auto ours = reporter.Time("BM_MixBlock/" + std::to_string(n));
-    const auto plain = reporter.Time("BM_PlainSaturatingAdd/" + std::to_string(n));
-    if (ours && plain) std::printf("  %2d sounds: %.3f\n", n, *plain / *ours);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    std::printf("\nplain saturating add time / mixer time (above 1: the mixer is faster)\n");
+    for (int n : {1, 10, 50}) {
+      const auto ours = reporter.Time("BM_MixBlock/" + std::to_string(n));
+      const auto plain = reporter.Time("BM_PlainSaturatingAdd/" + std::to_string(n));
+      if (ours && plain) std::printf("  %2d sounds: %.3f\n", n, *plain / *ours);
+    }
+  });
 }

@@ -289,28 +289,24 @@ BENCHMARK(BM_ExportWmv)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FfmpegWmv)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto report = [&](const char* what, const char* ours, const char* peer) {
-    const auto a = reporter.Time(ours), b = reporter.Time(peer);
-    if (a && b && *b > 0)
-      std::printf("%s of a 60 s 640 x 480 board: %.0f ms, %.1f %% of its duration; FFmpeg encoding the same frames "
-                  "%.0f ms, ratio %.2f, load %s\n",
-                  what, *a, *a / (kBoardSeconds * 10.0), *b, *a / *b, MachineLoad().c_str());
-  };
-  report("AVI export (Microsoft Video 1, 10 frames a second)", "BM_ExportAvi/iterations:1",
-         "BM_FfmpegAvi/iterations:1");
-  report("WMV export (WMV2, 30 frames a second, WMA2 sound track)", "BM_ExportWmv/iterations:1",
-         "BM_FfmpegWmv/iterations:1");
-  // On a loaded machine the processor time is the steadier figure.
-  if (const auto a = reporter.CpuTime("BM_ExportWmv/iterations:1"), b = reporter.CpuTime("BM_FfmpegWmv/iterations:1");
-      a && b && *b > 0)
-    std::printf("WMV export CPU time %.0f ms, FFmpeg %.0f ms, ratio %.2f\n", *a, *b, *a / *b);
-  if (const auto a = reporter.Time("BM_ExportWmv/iterations:1"), b = reporter.Time("BM_FfmpegWmv/iterations:1");
-      a && b && *b > 0)
-    PrintGoal("WMV export with its sound track, 60 s 640 x 480 board, within 1.2 x FFmpeg", Figure(*a, 0, "ms"),
-              "FFmpeg writing the same frames and track " + Figure(*b, 0, "ms"), *a / *b, *a <= 1.2 * *b);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    const auto report = [&](const char* what, const char* ours, const char* peer) {
+      if (const auto movie = reporter.Against(ours, peer))
+        std::printf("%s of a 60 s 640 x 480 board: %.0f ms, %.1f %% of its duration; FFmpeg encoding the same frames "
+                    "%.0f ms, ratio %.2f, load %s\n",
+                    what, movie->Ours, movie->Ours / (kBoardSeconds * 10.0), movie->Peer, movie->Ratio(),
+                    MachineLoad().c_str());
+    };
+    report("AVI export (Microsoft Video 1, 10 frames a second)", "BM_ExportAvi/iterations:1",
+           "BM_FfmpegAvi/iterations:1");
+    report("WMV export (WMV2, 30 frames a second, WMA2 sound track)", "BM_ExportWmv/iterations:1",
+           "BM_FfmpegWmv/iterations:1");
+    // On a loaded machine the processor time is the steadier figure.
+    if (const auto cpu = reporter.CpuAgainst("BM_ExportWmv/iterations:1", "BM_FfmpegWmv/iterations:1"))
+      std::printf("WMV export CPU time %.0f ms, FFmpeg %.0f ms, ratio %.2f\n", cpu->Ours, cpu->Peer, cpu->Ratio());
+    if (const auto wmv = reporter.Against("BM_ExportWmv/iterations:1", "BM_FfmpegWmv/iterations:1"))
+      PrintGoal("WMV export with its sound track, 60 s 640 x 480 board, within 1.2 x FFmpeg", Figure(wmv->Ours, 0, "ms"),
+                "FFmpeg writing the same frames and track " + Figure(wmv->Peer, 0, "ms"), wmv->Ratio(),
+                wmv->Ours <= 1.2 * wmv->Peer);
+  });
 }

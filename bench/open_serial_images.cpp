@@ -114,19 +114,15 @@ BENCHMARK(BM_LibjpegDecodeFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_OpenSerialImages/real_time");
-  const auto peer = reporter.Time("BM_LibjpegDecodeFiles/real_time");
-  if (ours && peer && *peer > 0) {
-    const double ratio = *ours / *peer;
-    std::printf("\n%d serial %d x %d JPEGs as one image part: %.1f ms, %.2f x decoding them with libjpeg-turbo\n",
-                kFiles, kWidth, kHeight, *ours, ratio);
-    PrintGoal("47 opening: 20 serial 1920 x 1080 JPEGs as one image part within 1.3 x libjpeg-turbo decoding",
-              Figure(*ours, 1, "ms"), "libjpeg-turbo decode " + Figure(*peer, 1, "ms"), ratio, ratio <= 1.3);
-  }
-  std::printf("load %s\n", MachineLoad().c_str());
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto open = reporter.Against("BM_OpenSerialImages/real_time", "BM_LibjpegDecodeFiles/real_time")) {
+      const double ratio = open->Ratio();
+      std::printf("\n%d serial %d x %d JPEGs as one image part: %.1f ms, %.2f x decoding them with libjpeg-turbo\n",
+                  kFiles, kWidth, kHeight, open->Ours, ratio);
+      PrintGoal("47 opening: 20 serial 1920 x 1080 JPEGs as one image part within 1.3 x libjpeg-turbo decoding",
+                Figure(open->Ours, 1, "ms"), "libjpeg-turbo decode " + Figure(open->Peer, 1, "ms"), ratio,
+                ratio <= 1.3);
+    }
+    std::printf("load %s\n", MachineLoad().c_str());
+  });
 }

@@ -182,17 +182,13 @@ BENCHMARK(Pread64K);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* what, const char* ours, const char* reference) {
-    const auto a = reporter.Time(ours), b = reporter.Time(reference);
-    if (a && b && *b > 0) std::printf("%-44s %8.3f\n", what, *a / *b);
-  };
-  std::printf("\nratios (time of ours / time of reference):\n");
-  ratio("hit: hashed / linear lists", "PageCacheHit", "LinearListHit");
-  ratio("miss: hashed / linear lists", "PageCacheMiss", "LinearListMiss");
-  ratio("miss: hashed / plain pread of 64 KB", "PageCacheMiss", "Pread64K");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    auto ratio = [&](const char* what, const char* ours, const char* reference) {
+      if (const auto pair = reporter.Against(ours, reference)) std::printf("%-44s %8.3f\n", what, pair->Ratio());
+    };
+    std::printf("\nratios (time of ours / time of reference):\n");
+    ratio("hit: hashed / linear lists", "PageCacheHit", "LinearListHit");
+    ratio("miss: hashed / linear lists", "PageCacheMiss", "LinearListMiss");
+    ratio("miss: hashed / plain pread of 64 KB", "PageCacheMiss", "Pread64K");
+  });
 }

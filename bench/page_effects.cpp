@@ -59,15 +59,12 @@ int main(int argc, char** argv) {
         effects.push_back(name);
       }
   }
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\none frame in milliseconds, and in copies of the picture (effect / memcpy)\n");
-  for (const std::string& name : effects) {
-    const auto effect = reporter.Time(name);
-    const auto copy = reporter.Time("Memcpy/" + name.substr(name.rfind('/') + 1));
-    if (effect && copy) std::printf("  %-26s %7.2f ms  %6.1f\n", name.c_str(), *effect, *effect / *copy);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [&](const TTimesReporter& reporter) {
+    std::printf("\none frame in milliseconds, and in copies of the picture (effect / memcpy)\n");
+    for (const std::string& name : effects) {
+      const auto effect = reporter.Time(name);
+      const auto copy = reporter.Time("Memcpy/" + name.substr(name.rfind('/') + 1));
+      if (effect && copy) std::printf("  %-26s %7.2f ms  %6.1f\n", name.c_str(), *effect, *effect / *copy);
+    }
+  });
 }

@@ -119,17 +119,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("RefreshAllChanged", BM_RefreshAllChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("KeywordSearch", BM_KeywordSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("CountingWalk", BM_CountingWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Times are in milliseconds.
-  for (const char* name : {"RefreshUnchanged", "RefreshAllChanged"})
-    if (const auto t = reporter.Time(std::string(name) + "/real_time"))
-      std::printf("%s of 1,000 variables relative to the 200 ms period: %.3f\n", name, *t / kRefreshPeriodMs);
-  const auto search = reporter.Time("KeywordSearch/real_time");
-  const auto walk = reporter.Time("CountingWalk/real_time");
-  if (search && walk)
-    std::printf("keyword search over 10,000 parts relative to a walk that counts them: %.1f\n", *search / *walk);
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    // Times are in milliseconds.
+    for (const char* name : {"RefreshUnchanged", "RefreshAllChanged"})
+      if (const auto t = reporter.Time(std::string(name) + "/real_time"))
+        std::printf("%s of 1,000 variables relative to the 200 ms period: %.3f\n", name, *t / kRefreshPeriodMs);
+    if (const auto search = reporter.Against("KeywordSearch/real_time", "CountingWalk/real_time"))
+      std::printf("keyword search over 10,000 parts relative to a walk that counts them: %.1f\n", search->Ratio());
+  });
 }

@@ -132,18 +132,14 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / "tarmola_bench_print";
   fs::create_directories(folder);
   fs::current_path(folder);
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_PrintBoardToPdf/real_time");
-  const auto peer = reporter.Time("BM_QPdfWriterSamePages/real_time");
-  if (ours && peer && *peer > 0) {
-    std::printf("printing a 10-page 1024 x 768 board to PDF: %.1f ms, QPdfWriter drawing the same pages %.1f ms, "
-                "ratio %.2f, load %s\n",
-                *ours, *peer, *ours / *peer, MachineLoad().c_str());
-    PrintGoal("print a 10-page board to PDF within 1.5 x QPdfWriter drawing the same pages", Figure(*ours, 1, "ms"),
-              "QPdfWriter " + Figure(*peer, 1, "ms"), *ours / *peer, *ours <= 1.5 * *peer);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto pdf = reporter.Against("BM_PrintBoardToPdf/real_time", "BM_QPdfWriterSamePages/real_time")) {
+      std::printf("printing a 10-page 1024 x 768 board to PDF: %.1f ms, QPdfWriter drawing the same pages %.1f ms, "
+                  "ratio %.2f, load %s\n",
+                  pdf->Ours, pdf->Peer, pdf->Ratio(), MachineLoad().c_str());
+      PrintGoal("print a 10-page board to PDF within 1.5 x QPdfWriter drawing the same pages",
+                Figure(pdf->Ours, 1, "ms"), "QPdfWriter " + Figure(pdf->Peer, 1, "ms"), pdf->Ratio(),
+                pdf->Ours <= 1.5 * pdf->Peer);
+    }
+  });
 }

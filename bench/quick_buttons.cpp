@@ -102,20 +102,14 @@ int main(int argc, char** argv) {
   // The menu's window is built without a screen.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto with = reporter.Time("BM_PaintWithQuickButtons/real_time");
-  const auto without = reporter.Time("BM_PaintWithoutQuickButtons/real_time");
-  if (with && without)
-    std::printf("\nPainting 1920 x 1080 with six quick buttons: %.3f ms, %.3f x the paint without them (goal < 1.1)",
-                *with, *with / *without);
-  const auto menu = reporter.Time("BM_OpenMenuOn1000Pages/real_time");
-  const auto copy = reporter.Time("BM_CopyMenuTree/real_time");
-  if (menu && copy)
-    std::printf("\nOpening the menu on 1000 pages: %.3f ms (goal < 5 ms), %.2f x copying its tree", *menu / 1000,
-                *menu / *copy);
-  std::printf("\n");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto with =
+            reporter.Against("BM_PaintWithQuickButtons/real_time", "BM_PaintWithoutQuickButtons/real_time"))
+      std::printf("\nPainting 1920 x 1080 with six quick buttons: %.3f ms, %.3f x the paint without them (goal < 1.1)",
+                  with->Ours, with->Ratio());
+    if (const auto menu = reporter.Against("BM_OpenMenuOn1000Pages/real_time", "BM_CopyMenuTree/real_time"))
+      std::printf("\nOpening the menu on 1000 pages: %.3f ms (goal < 5 ms), %.2f x copying its tree", menu->Ours / 1000,
+                  menu->Ratio());
+    std::printf("\n");
+  });
 }

@@ -99,13 +99,9 @@ BENCHMARK(BM_IdleTick);
 BENCHMARK(BM_PlaybackTickFastest);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto idle = reporter.CpuTime("BM_IdleTick"), fast = reporter.CpuTime("BM_PlaybackTickFastest");
-  if (idle && fast && *idle > 0)
-    std::printf("tick at speed 99999 over 100,000 entries: %.1f us (goal < 2000 us); / an idle tick: %.1f\n",
-                *fast / 1000, *fast / *idle);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto fast = reporter.CpuAgainst("BM_PlaybackTickFastest", "BM_IdleTick"))
+      std::printf("tick at speed 99999 over 100,000 entries: %.1f us (goal < 2000 us); / an idle tick: %.1f\n",
+                  fast->Ours / 1000, fast->Ratio());
+  });
 }

@@ -117,14 +117,10 @@ BENCHMARK(BM_CompileText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromCharsLines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto write = reporter.CpuTime("BM_WriteText"), toChars = reporter.CpuTime("BM_ToCharsLines");
-  if (write && toChars && *toChars > 0) std::printf("WriteText / to_chars lines: %.2f\n", *write / *toChars);
-  const auto compile = reporter.CpuTime("BM_CompileText"), fromChars = reporter.CpuTime("BM_FromCharsLines");
-  if (compile && fromChars && *fromChars > 0)
-    std::printf("CompileText / from_chars lines: %.2f\n", *compile / *fromChars);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto write = reporter.CpuAgainst("BM_WriteText", "BM_ToCharsLines"))
+      std::printf("WriteText / to_chars lines: %.2f\n", write->Ratio());
+    if (const auto compile = reporter.CpuAgainst("BM_CompileText", "BM_FromCharsLines"))
+      std::printf("CompileText / from_chars lines: %.2f\n", compile->Ratio());
+  });
 }

@@ -60,15 +60,9 @@ BENCHMARK(BM_MemcpyPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto render = reporter.Time("BM_RenderPage/real_time");
-  const auto copy = reporter.Time("BM_MemcpyPage/real_time");
-  if (render && copy) {
-    std::printf("\nOne page render (%d x %d, %d parts, %d nested): %.2f ms, %.1f times a memcpy of its pixels\n",
-                kWidth, kHeight, kParts, kNested, *render, *render / *copy);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto render = reporter.Against("BM_RenderPage/real_time", "BM_MemcpyPage/real_time"))
+      std::printf("\nOne page render (%d x %d, %d parts, %d nested): %.2f ms, %.1f times a memcpy of its pixels\n",
+                  kWidth, kHeight, kParts, kNested, render->Ours, render->Ratio());
+  });
 }

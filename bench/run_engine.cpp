@@ -200,24 +200,15 @@ BENCHMARK(BM_DragJoinedParts)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto idle = reporter.Time("BM_IdleTick/real_time");
-  const auto step = reporter.Time("BM_Step/real_time");
-  const auto draw = reporter.Time("BM_DrawQueued/real_time");
-  const auto pixman = reporter.Time("BM_PixmanComposite/real_time");
-  const auto lone = reporter.Time("BM_DragLonePart/real_time");
-  const auto joined = reporter.Time("BM_DragJoinedParts/real_time");
-  if (idle && step)
-    std::printf("\nStep of %d parts, %d clock statements, %d animations: %.4f ms, %.1f idle ticks (%.4f ms)\n", kParts,
-                kClockStatements, kAnimations, *step / 1000, *step / *idle, *idle / 1000);
-  if (draw && pixman)
-    std::printf("@Draw of %d parts of %d x %d: %.3f ms, %.2f of pixman compositing them (%.3f ms)\n", kDrawParts,
-                kDrawSide, kDrawSide, *draw, *draw / *pixman, *pixman);
-  if (lone && joined)
-    std::printf("Drag carrying %d joined parts: %.4f ms, %.1f of a lone part (%.4f ms)\n", kJoined, *joined / 1000,
-                *joined / *lone, *lone / 1000);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto step = reporter.Against("BM_Step/real_time", "BM_IdleTick/real_time"))
+      std::printf("\nStep of %d parts, %d clock statements, %d animations: %.4f ms, %.1f idle ticks (%.4f ms)\n", kParts,
+                  kClockStatements, kAnimations, step->Ours / 1000, step->Ratio(), step->Peer / 1000);
+    if (const auto draw = reporter.Against("BM_DrawQueued/real_time", "BM_PixmanComposite/real_time"))
+      std::printf("@Draw of %d parts of %d x %d: %.3f ms, %.2f of pixman compositing them (%.3f ms)\n", kDrawParts,
+                  kDrawSide, kDrawSide, draw->Ours, draw->Ratio(), draw->Peer);
+    if (const auto drag = reporter.Against("BM_DragJoinedParts/real_time", "BM_DragLonePart/real_time"))
+      std::printf("Drag carrying %d joined parts: %.4f ms, %.1f of a lone part (%.4f ms)\n", kJoined, drag->Ours / 1000,
+                  drag->Ratio(), drag->Peer / 1000);
+  });
 }

@@ -83,20 +83,15 @@ BENCHMARK(BM_RenderPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
   // As the program does at its start.
   KeepHeapBetweenUses();
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto cut = reporter.Time("BM_FreehandCut/iterations:8/real_time");
-  const auto render = reporter.Time("BM_RenderPage/real_time");
-  if (cut && render) {
-    std::printf("\nA freehand cut over half of a %d x %d board with %d parts: %.1f ms, %.2f times one page render "
-                "(%.1f ms), load %s\n",
-                kWidth, kHeight, kParts, *cut, *cut / *render, *render, MachineLoad().c_str());
-    PrintGoal("cuts: a freehand cut over half of a 1920 x 1080 high-resolution board with 20 parts within 5 x one page "
-              "render",
-              Figure(*cut, 1, "ms"), Figure(*render, 1, "ms page render"), *cut / *render, *cut / *render < 5);
-  }
-  MadeOnce<TCutBoard>().dm.AttachBoard(nullptr);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto cut = reporter.Against("BM_FreehandCut/iterations:8/real_time", "BM_RenderPage/real_time")) {
+      std::printf("\nA freehand cut over half of a %d x %d board with %d parts: %.1f ms, %.2f times one page render "
+                  "(%.1f ms), load %s\n",
+                  kWidth, kHeight, kParts, cut->Ours, cut->Ratio(), cut->Peer, MachineLoad().c_str());
+      PrintGoal("cuts: a freehand cut over half of a 1920 x 1080 high-resolution board with 20 parts within 5 x one page "
+                "render",
+                Figure(cut->Ours, 1, "ms"), Figure(cut->Peer, 1, "ms page render"), cut->Ratio(), cut->Ratio() < 5);
+    }
+    MadeOnce<TCutBoard>().dm.AttachBoard(nullptr);
+  });
 }

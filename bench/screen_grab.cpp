@@ -43,13 +43,11 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   RegisterBareGetImage(kStrip);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto grab = reporter.Time("BM_GrabScreen/real_time");
-  const auto bare = reporter.Time("BM_XcbGetImage/real_time");
-  if (grab && bare)
-    std::printf("\nGrabScreen of a 1920 x 135 strip: %.3f ms, %.2f times a bare xcb_get_image (%.3f ms)\n", *grab,
-                *grab / *bare, *bare);
-  benchmark::Shutdown();
-  return 0;
+  return ReportRuns([](const TTimesReporter& reporter) {
+    const auto grab = reporter.Time("BM_GrabScreen/real_time");
+    const auto bare = reporter.Time("BM_XcbGetImage/real_time");
+    if (grab && bare)
+      std::printf("\nGrabScreen of a 1920 x 135 strip: %.3f ms, %.2f times a bare xcb_get_image (%.3f ms)\n", *grab,
+                  *grab / *bare, *bare);
+  });
 }

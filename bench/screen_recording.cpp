@@ -71,18 +71,16 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   RegisterBareGetImage(kScreen);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto pass = reporter.Time("BM_RecordingPass/real_time");
-  const auto bare = reporter.Time("BM_XcbGetImage/real_time");
-  if (pass && bare) {
-    std::printf("\nRecording pass of 1920 x 1080: %.2f ms, %.2f of the %.0f ms a frame has at 20 pages/s; "
-                "%.2f times a bare xcb_get_image (%.2f ms)\n",
-                *pass, *pass / kFrameBudgetMs, kFrameBudgetMs, *pass / *bare, *bare);
-    PrintGoal("13 screen recording: grab and row comparison of 1920 x 1080 within a 20 pages/s frame",
-              Figure(*pass, 2, "ms"), Figure(kFrameBudgetMs, 0, "ms frame"), *pass / kFrameBudgetMs,
-              *pass < kFrameBudgetMs);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return ReportRuns([](const TTimesReporter& reporter) {
+    const auto pass = reporter.Time("BM_RecordingPass/real_time");
+    const auto bare = reporter.Time("BM_XcbGetImage/real_time");
+    if (pass && bare) {
+      std::printf("\nRecording pass of 1920 x 1080: %.2f ms, %.2f of the %.0f ms a frame has at 20 pages/s; "
+                  "%.2f times a bare xcb_get_image (%.2f ms)\n",
+                  *pass, *pass / kFrameBudgetMs, kFrameBudgetMs, *pass / *bare, *bare);
+      PrintGoal("13 screen recording: grab and row comparison of 1920 x 1080 within a 20 pages/s frame",
+                Figure(*pass, 2, "ms"), Figure(kFrameBudgetMs, 0, "ms frame"), *pass / kFrameBudgetMs,
+                *pass < kFrameBudgetMs);
+    }
+  });
 }

@@ -92,22 +92,19 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto main = reporter.Time("BM_MainWindowPaint/real_time");
-  const auto page = reporter.Time("BM_SeeThroughPagePaint/0/real_time");
-  const auto passing = reporter.Time("BM_SeeThroughPagePaint/1/real_time");
-  const auto copy = reporter.Time("BM_Memcpy/real_time");
-  if (main && page && passing && copy) {
-    std::printf("\nPaintBoardImage of the whole %d x %d window: %.2f ms (see-through page %.2f ms, with the arrow "
-                "%.2f ms), %.2f (%.2f, %.2f) times one memcpy (%.2f ms), load %s\n",
-                kWidth, kHeight, *main, *page, *passing, *main / *copy, *page / *copy, *passing / *copy, *copy,
-                MachineLoad().c_str());
-    const double worst = std::max({*main, *page, *passing});
-    PrintGoal("see-through board: PaintBoardImage of the whole 1920 x 1080 window within 3 x memcpy",
-              Figure(worst, 2, "ms"), Figure(*copy, 2, "ms memcpy"), worst / *copy, worst / *copy < 3);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    const auto main = reporter.Time("BM_MainWindowPaint/real_time");
+    const auto page = reporter.Time("BM_SeeThroughPagePaint/0/real_time");
+    const auto passing = reporter.Time("BM_SeeThroughPagePaint/1/real_time");
+    const auto copy = reporter.Time("BM_Memcpy/real_time");
+    if (main && page && passing && copy) {
+      std::printf("\nPaintBoardImage of the whole %d x %d window: %.2f ms (see-through page %.2f ms, with the arrow "
+                  "%.2f ms), %.2f (%.2f, %.2f) times one memcpy (%.2f ms), load %s\n",
+                  kWidth, kHeight, *main, *page, *passing, *main / *copy, *page / *copy, *passing / *copy, *copy,
+                  MachineLoad().c_str());
+      const double worst = std::max({*main, *page, *passing});
+      PrintGoal("see-through board: PaintBoardImage of the whole 1920 x 1080 window within 3 x memcpy",
+                Figure(worst, 2, "ms"), Figure(*copy, 2, "ms memcpy"), worst / *copy, worst / *copy < 3);
+    }
+  });
 }

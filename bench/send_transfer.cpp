@@ -127,9 +127,5 @@ BENCHMARK(BM_SendBoardToThree)->UseManualTime()->Iterations(3)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter&) {});
 }

@@ -112,16 +112,11 @@ BENCHMARK(BM_SerialPollFourParts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SerialRawFourDescriptors)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_SerialPollFourParts"), peer = reporter.Time("BM_SerialRawFourDescriptors");
-  if (ours && peer && *peer > 0 && *ours > 0) {
-    const double ratio = *ours / *peer;
-    PrintGoal("25 serial: one tick's poll of 4 serial parts at 115200 baud under 0.5 ms",
-              Figure(*ours / 1000.0, 3, "ms"), "raw syscalls " + Figure(*peer / 1000.0, 3, "ms"), ratio,
-              *ours < 500.0);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto poll = reporter.Against("BM_SerialPollFourParts", "BM_SerialRawFourDescriptors");
+        poll && poll->Ours > 0)
+      PrintGoal("25 serial: one tick's poll of 4 serial parts at 115200 baud under 0.5 ms",
+                Figure(poll->Ours / 1000.0, 3, "ms"), "raw syscalls " + Figure(poll->Peer / 1000.0, 3, "ms"),
+                poll->Ratio(), poll->Ours < 500.0);
+  });
 }

@@ -149,17 +149,15 @@ int main(int argc, char** argv) {
   HostPort = FreePort();
   Host = bench_share::StartServingBoard(HostPort, FillBoard);
   QCoreApplication app(argc, argv);
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_JoinBoard20MB/real_time");
-  const auto peer = reporter.Time("BM_CopyContainer20MB/real_time");
-  if (ours && peer && *peer > 0) {
-    std::printf("\njoining over copying the container: %.2f\n", *ours / *peer);
-    PrintGoal("sharing: joining a 20 MB board within 2 x copying its container over one loopback socket",
-              Figure(*ours, 1, "ms") + ", load " + MachineLoad(), "socket copy " + Figure(*peer, 1, "ms"), *ours / *peer, *ours <= 2 * *peer);
-  }
-  benchmark::Shutdown();
+  RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    const auto ours = reporter.Time("BM_JoinBoard20MB/real_time");
+    const auto peer = reporter.Time("BM_CopyContainer20MB/real_time");
+    if (ours && peer && *peer > 0) {
+      std::printf("\njoining over copying the container: %.2f\n", *ours / *peer);
+      PrintGoal("sharing: joining a 20 MB board within 2 x copying its container over one loopback socket",
+                Figure(*ours, 1, "ms") + ", load " + MachineLoad(), "socket copy " + Figure(*peer, 1, "ms"), *ours / *peer, *ours <= 2 * *peer);
+    }
+  });
   if (Host > 0) {
     kill(Host, SIGKILL);
     waitpid(Host, nullptr, 0);

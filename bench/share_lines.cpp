@@ -150,21 +150,18 @@ BENCHMARK(BM_RawLineBurst)->Arg(1)->Arg(10)->Arg(30)->UseRealTime()->Unit(benchm
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSpeedups("Raw relay's time over the serving board's (below 1: sharing is slower)",
-                         "BM_ShareLineLatency", "BM_RawLineLatency");
-  reporter.PrintSpeedups("The same for bursts of 200 lines", "BM_ShareLineBurst", "BM_RawLineBurst");
-  for (const char* peers : {"1", "10", "30"}) {
-    const auto ours = reporter.Time(std::string("BM_ShareLineLatency/") + peers + "/real_time");
-    const auto raw = reporter.Time(std::string("BM_RawLineLatency/") + peers + "/real_time");
-    if (!ours || !raw || *raw <= 0) continue;
-    const std::string load = MachineLoad();
-    PrintGoal(std::string("sharing: a journal line reaches ") + peers + " boards in under 1 ms (median)",
-              Figure(*ours, 3, "ms") + ", load " + load, "raw relay " + Figure(*raw, 3, "ms"), *ours / *raw,
-              *ours < kLineGoalMs);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    reporter.PrintSpeedups("Raw relay's time over the serving board's (below 1: sharing is slower)",
+                           "BM_ShareLineLatency", "BM_RawLineLatency");
+    reporter.PrintSpeedups("The same for bursts of 200 lines", "BM_ShareLineBurst", "BM_RawLineBurst");
+    for (const char* peers : {"1", "10", "30"}) {
+      const auto line = reporter.Against(std::string("BM_ShareLineLatency/") + peers + "/real_time",
+                                         std::string("BM_RawLineLatency/") + peers + "/real_time");
+      if (!line) continue;
+      const std::string load = MachineLoad();
+      PrintGoal(std::string("sharing: a journal line reaches ") + peers + " boards in under 1 ms (median)",
+                Figure(line->Ours, 3, "ms") + ", load " + load, "raw relay " + Figure(line->Peer, 3, "ms"),
+                line->Ratio(), line->Ours < kLineGoalMs);
+    }
+  });
 }

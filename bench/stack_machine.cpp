@@ -242,41 +242,38 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->UseManualTime();
 #endif
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
 #ifdef TARMOLA_WITH_LUA
-  std::printf("\nThe machine's CPU time over Lua's (below 1: the machine is faster)\n");
-  std::printf("  %-22s %10s %12s %12s %10s %10s\n", "program", "machine", "Lua globals", "Lua locals", "/globals",
-              "/locals");
-  auto row = [&](const std::string& label, const std::string& ours, const std::string& lua, double aim) {
-    const auto m = reporter.Time(ours + "/manual_time");
-    const auto g = reporter.Time("BM_Lua_globals/" + lua + "/manual_time");
-    const auto l = reporter.Time("BM_Lua_locals/" + lua + "/manual_time");
-    if (!m || !g || !l) return;
-    std::printf("  %-22s %8.2f ms %9.2f ms %9.2f ms %10.2f %10.2f\n", label.c_str(), *m, *g, *l, *m / *g, *m / *l);
-    const std::string aimText = aim > 1 ? "within " + Figure(aim, 1, "x") + " Lua locals" : "ahead of Lua locals";
-    PrintGoal("stack machine " + label + " (" + aimText + ")", Figure(*m, 2, "ms CPU"),
-              "Lua locals " + Figure(*l, 2, "ms") + ", globals " + Figure(*g, 2, "ms"), *m / *l, *m / *l < aim);
-  };
-  row("arithmetic loop", "BM_ArithmeticLoop", "ArithmeticLoop", 1.5);
-  row("array sum", "BM_ArraySum", "ArraySum", 1.0);
-  row("short statement", "BM_ShortStatement", "ShortStatement", 1.0);
-  for (int appends : kAppendSizes) {
-    const std::string n = std::to_string(appends);
-    row("text of " + n + " appends", "BM_StringBuild/" + n, "StringBuild/" + n, 1.0);
-  }
-  // Linear growth: the time per append stays level from the smallest size to the largest.
-  const auto small = reporter.Time("BM_StringBuild/" + std::to_string(kAppendSizes[0]) + "/manual_time");
-  const auto large = reporter.Time("BM_StringBuild/" + std::to_string(kAppendSizes[3]) + "/manual_time");
-  if (small && large) {
-    const double growth = (*large / kAppendSizes[3]) / (*small / kAppendSizes[0]);
-    std::printf("  time per append at %d over that at %d: %.2f (1 is linear, %d quadratic)\n", kAppendSizes[3],
-                kAppendSizes[0], growth, kAppendSizes[3] / kAppendSizes[0]);
-    PrintGoal("5 text appends amortised linear (per-append time 200k / 25k < 2)", Figure(growth, 2, "x"),
-              "linear 1.00 x, quadratic 8.00 x", growth, growth < 2);
-  }
+    std::printf("\nThe machine's CPU time over Lua's (below 1: the machine is faster)\n");
+    std::printf("  %-22s %10s %12s %12s %10s %10s\n", "program", "machine", "Lua globals", "Lua locals", "/globals",
+                "/locals");
+    auto row = [&](const std::string& label, const std::string& ours, const std::string& lua, double aim) {
+      const auto m = reporter.Time(ours + "/manual_time");
+      const auto g = reporter.Time("BM_Lua_globals/" + lua + "/manual_time");
+      const auto l = reporter.Time("BM_Lua_locals/" + lua + "/manual_time");
+      if (!m || !g || !l) return;
+      std::printf("  %-22s %8.2f ms %9.2f ms %9.2f ms %10.2f %10.2f\n", label.c_str(), *m, *g, *l, *m / *g, *m / *l);
+      const std::string aimText = aim > 1 ? "within " + Figure(aim, 1, "x") + " Lua locals" : "ahead of Lua locals";
+      PrintGoal("stack machine " + label + " (" + aimText + ")", Figure(*m, 2, "ms CPU"),
+                "Lua locals " + Figure(*l, 2, "ms") + ", globals " + Figure(*g, 2, "ms"), *m / *l, *m / *l < aim);
+    };
+    row("arithmetic loop", "BM_ArithmeticLoop", "ArithmeticLoop", 1.5);
+    row("array sum", "BM_ArraySum", "ArraySum", 1.0);
+    row("short statement", "BM_ShortStatement", "ShortStatement", 1.0);
+    for (int appends : kAppendSizes) {
+      const std::string n = std::to_string(appends);
+      row("text of " + n + " appends", "BM_StringBuild/" + n, "StringBuild/" + n, 1.0);
+    }
+    // Linear growth: the time per append stays level from the smallest size to the largest.
+    const auto small = reporter.Time("BM_StringBuild/" + std::to_string(kAppendSizes[0]) + "/manual_time");
+    const auto large = reporter.Time("BM_StringBuild/" + std::to_string(kAppendSizes[3]) + "/manual_time");
+    if (small && large) {
+      const double growth = (*large / kAppendSizes[3]) / (*small / kAppendSizes[0]);
+      std::printf("  time per append at %d over that at %d: %.2f (1 is linear, %d quadratic)\n", kAppendSizes[3],
+                  kAppendSizes[0], growth, kAppendSizes[3] / kAppendSizes[0]);
+      PrintGoal("5 text appends amortised linear (per-append time 200k / 25k < 2)", Figure(growth, 2, "x"),
+                "linear 1.00 x, quadratic 8.00 x", growth, growth < 2);
+    }
 #endif
-  benchmark::Shutdown();
-  return 0;
+  });
 }

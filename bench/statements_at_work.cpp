@@ -145,17 +145,14 @@ BENCHMARK(BM_PixelLoop)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitializeRepeated(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nOurs over the peer (1 is as fast as the peer)\n");
-  const auto ratio = [&](const char* label, const char* ours, const char* peer) {
-    const auto o = reporter.CpuTime(ours), p = reporter.CpuTime(peer);
-    if (o && p) std::printf("  %-44s %8.2f ms / %8.2f ms = %.2f\n", label, *o, *p, *o / *p);
-  };
-  ratio("AddLine of 100,000 lines / vector append", "BM_AddLine", "BM_VectorAppend");
-  ratio("rename cascade / compiling the 1,000 readers", "BM_RenameCascade", "BM_CompileReaders");
-  ratio("@GetImage channel 5 / plain pixel loop", "BM_GetImageChannel5", "BM_PixelLoop");
-  benchmark::Shutdown();
-  return 0;
+  return RunRepeated(argc, argv, [](const TTimesReporter& reporter) {
+    std::printf("\nOurs over the peer (1 is as fast as the peer)\n");
+    const auto ratio = [&](const char* label, const char* ours, const char* peer) {
+      if (const auto pair = reporter.CpuAgainst(ours, peer))
+        std::printf("  %-44s %8.2f ms / %8.2f ms = %.2f\n", label, pair->Ours, pair->Peer, pair->Ratio());
+    };
+    ratio("AddLine of 100,000 lines / vector append", "BM_AddLine", "BM_VectorAppend");
+    ratio("rename cascade / compiling the 1,000 readers", "BM_RenameCascade", "BM_CompileReaders");
+    ratio("@GetImage channel 5 / plain pixel loop", "BM_GetImageChannel5", "BM_PixelLoop");
+  });
 }

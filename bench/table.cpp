@@ -273,34 +273,31 @@ BENCHMARK(BM_PeerSplitCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ratio = [&](const char* ours, const char* peer) -> double {
-    const auto a = reporter.Time(std::string(ours) + "/real_time"), b = reporter.Time(std::string(peer) + "/real_time");
-    return a && b ? *a / *b : 0;
-  };
-  const auto time = [&](const char* name) { return reporter.Time(std::string(name) + "/real_time").value_or(0); };
-  std::printf("\nTable render (%d x %d, %d of %d rows, %d columns, name column, colour scale): %.2f ms (goal: under 30 ms),"
-              " %.2f times pixman cells plus FreeType texts\n",
-              kWidth, kHeight, kShownRows, kRows, kColumns, time("BM_TableRender"),
-              ratio("BM_TableRender", "BM_PeerCellsAndTexts"));
-  const double repaint = time("BM_TableOneCellRepaint");
-  const double repaintCpu = reporter.CpuTime("BM_TableOneCellRepaint/real_time").value_or(0);
-  std::printf("Repaint after a one-cell change: %.2f ms (%.2f ms of processor time; goal: under 10 ms), %.2f times the"
-              " first render in this run (%.2f ms), %.2f times a whole render, %.2f times pixman cells plus FreeType"
-              " texts (load %s)\n",
-              repaint, repaintCpu, repaint / std::max(FirstRenderMs(), 1e-9), FirstRenderMs(),
-              ratio("BM_TableOneCellRepaint", "BM_TableRender"), ratio("BM_TableOneCellRepaint", "BM_PeerCellsAndTexts"),
-              MachineLoad().c_str());
-  PrintGoal("8 table: repaint after a one-cell change under 10 ms", Figure(repaint, 2, "ms"), "first render",
-            repaint / std::max(FirstRenderMs(), 1e-9), repaint < 10);
-  std::printf("Paint from the kept picture: %.3f ms, %.1f times cheaper than a render (goal: at least 20)\n",
-              time("BM_TablePaintKept"), time("BM_TableRender") / std::max(time("BM_TablePaintKept"), 1e-9));
-  std::printf("Save of %d cells: %.2f ms, %.2f times typed writes of the same bytes\n", kColumns * kRows,
-              time("BM_TableSave"), ratio("BM_TableSave", "BM_PeerTypedWrites"));
-  std::printf("LoadCsv of 1500 x 100 fields: %.2f ms, %.2f times splitting the file with string_view\n",
-              time("BM_TableLoadCsv"), ratio("BM_TableLoadCsv", "BM_PeerSplitCsv"));
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    const auto ratio = [&](const char* ours, const char* peer) -> double {
+      const auto a = reporter.Time(std::string(ours) + "/real_time"), b = reporter.Time(std::string(peer) + "/real_time");
+      return a && b ? *a / *b : 0;
+    };
+    const auto time = [&](const char* name) { return reporter.Time(std::string(name) + "/real_time").value_or(0); };
+    std::printf("\nTable render (%d x %d, %d of %d rows, %d columns, name column, colour scale): %.2f ms (goal: under 30 ms),"
+                " %.2f times pixman cells plus FreeType texts\n",
+                kWidth, kHeight, kShownRows, kRows, kColumns, time("BM_TableRender"),
+                ratio("BM_TableRender", "BM_PeerCellsAndTexts"));
+    const double repaint = time("BM_TableOneCellRepaint");
+    const double repaintCpu = reporter.CpuTime("BM_TableOneCellRepaint/real_time").value_or(0);
+    std::printf("Repaint after a one-cell change: %.2f ms (%.2f ms of processor time; goal: under 10 ms), %.2f times the"
+                " first render in this run (%.2f ms), %.2f times a whole render, %.2f times pixman cells plus FreeType"
+                " texts (load %s)\n",
+                repaint, repaintCpu, repaint / std::max(FirstRenderMs(), 1e-9), FirstRenderMs(),
+                ratio("BM_TableOneCellRepaint", "BM_TableRender"), ratio("BM_TableOneCellRepaint", "BM_PeerCellsAndTexts"),
+                MachineLoad().c_str());
+    PrintGoal("8 table: repaint after a one-cell change under 10 ms", Figure(repaint, 2, "ms"), "first render",
+              repaint / std::max(FirstRenderMs(), 1e-9), repaint < 10);
+    std::printf("Paint from the kept picture: %.3f ms, %.1f times cheaper than a render (goal: at least 20)\n",
+                time("BM_TablePaintKept"), time("BM_TableRender") / std::max(time("BM_TablePaintKept"), 1e-9));
+    std::printf("Save of %d cells: %.2f ms, %.2f times typed writes of the same bytes\n", kColumns * kRows,
+                time("BM_TableSave"), ratio("BM_TableSave", "BM_PeerTypedWrites"));
+    std::printf("LoadCsv of 1500 x 100 fields: %.2f ms, %.2f times splitting the file with string_view\n",
+                time("BM_TableLoadCsv"), ratio("BM_TableLoadCsv", "BM_PeerSplitCsv"));
+  });
 }

@@ -181,19 +181,17 @@ BENCHMARK(BM_LineDragStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto time = [&](const char* name) { return reporter.Time(std::string(name) + "/real_time").value_or(0); };
-  const auto ratio = [&](const char* ours, const char* peer) { return time(ours) / std::max(time(peer), 1e-9); };
-  std::printf("\nLine chart with markers (%d x %d, %d rows, %d series): %.2f ms, %.2f times pixman trapezoids and squares\n",
-              kWidth, kHeight, kRows, kSeries, time("BM_LineChartRender"), ratio("BM_LineChartRender", "BM_PeerPolylines"));
-  std::printf("Stacked bar chart (%d rows, %d series): %.2f ms, %.2f times pixman rectangles\n", kRows, kSeries,
-              time("BM_StackedBarRender"), ratio("BM_StackedBarRender", "BM_PeerRectangles"));
-  std::printf("Drag step on the line chart: %.3f ms (goal: under 1 ms), %.4f of a full render\n",
-              time("BM_LineDragStep") / 1000, time("BM_LineDragStep") / 1000 / std::max(time("BM_LineChartRender"), 1e-9));
-  const double step = time("BM_LineDragStep") / 1000, render = time("BM_LineChartRender");
-  PrintGoal("30 table drag: one drag step on a 999-row line chart under 1 ms", Figure(step, 3, "ms"),
-            Figure(render, 2, "ms render"), step / std::max(render, 1e-9), step < 1);
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    const auto time = [&](const char* name) { return reporter.Time(std::string(name) + "/real_time").value_or(0); };
+    const auto ratio = [&](const char* ours, const char* peer) { return time(ours) / std::max(time(peer), 1e-9); };
+    std::printf("\nLine chart with markers (%d x %d, %d rows, %d series): %.2f ms, %.2f times pixman trapezoids and squares\n",
+                kWidth, kHeight, kRows, kSeries, time("BM_LineChartRender"), ratio("BM_LineChartRender", "BM_PeerPolylines"));
+    std::printf("Stacked bar chart (%d rows, %d series): %.2f ms, %.2f times pixman rectangles\n", kRows, kSeries,
+                time("BM_StackedBarRender"), ratio("BM_StackedBarRender", "BM_PeerRectangles"));
+    std::printf("Drag step on the line chart: %.3f ms (goal: under 1 ms), %.4f of a full render\n",
+                time("BM_LineDragStep") / 1000, time("BM_LineDragStep") / 1000 / std::max(time("BM_LineChartRender"), 1e-9));
+    const double step = time("BM_LineDragStep") / 1000, render = time("BM_LineChartRender");
+    PrintGoal("30 table drag: one drag step on a 999-row line chart under 1 ms", Figure(step, 3, "ms"),
+              Figure(render, 2, "ms render"), step / std::max(render, 1e-9), step < 1);
+  });
 }

@@ -65,18 +65,15 @@ void BM_CompareVectors(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("ApplyGridUnchanged", BM_ApplyGridUnchanged)->Unit(benchmark::kMicrosecond)->UseRealTime();
   benchmark::RegisterBenchmark("CompareVectors", BM_CompareVectors)->Unit(benchmark::kMicrosecond)->UseRealTime();
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("ApplyGridUnchanged/real_time"), peer = reporter.Time("CompareVectors/real_time");
-  if (ours && peer && *ours > 0) {
-    const double ratio = *ours / *peer;
-    std::printf("\nWrite-back of an unchanged %d x %d grid: %.1f us, %.2f times comparing the strings in vectors"
-                " (goal: within 2)\n",
-                kColumns, kRows, *ours, ratio);
-    PrintGoal("8 table editor: unchanged 100 x 1000 grid write-back within 2 x comparing vectors", Figure(*ours, 1, "us"),
-              "std::vector<std::string> comparison", ratio, ratio <= 2.0);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto write = reporter.Against("ApplyGridUnchanged/real_time", "CompareVectors/real_time");
+        write && write->Ours > 0) {
+      const double ratio = write->Ratio();
+      std::printf("\nWrite-back of an unchanged %d x %d grid: %.1f us, %.2f times comparing the strings in vectors"
+                  " (goal: within 2)\n",
+                  kColumns, kRows, write->Ours, ratio);
+      PrintGoal("8 table editor: unchanged 100 x 1000 grid write-back within 2 x comparing vectors",
+                Figure(write->Ours, 1, "us"), "std::vector<std::string> comparison", ratio, ratio <= 2.0);
+    }
+  });
 }

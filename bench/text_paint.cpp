@@ -91,16 +91,10 @@ BENCHMARK(BM_DrawTransformedPixels)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto paint = reporter.Time("BM_PaintTurnedTextPart/real_time");
-  const auto draw = reporter.Time("BM_DrawTransformedPixels/real_time");
-  if (paint && draw) {
-    std::printf("\nCached %d x %d text part turned 30 degrees at 0.7: %.2f ms, %.2f times DrawTransformedTo of the "
-                "same pixels (%.2f ms; aim under 1.3)\n",
-                kWidth, kHeight, *paint, *paint / *draw, *draw);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto paint = reporter.Against("BM_PaintTurnedTextPart/real_time", "BM_DrawTransformedPixels/real_time"))
+      std::printf("\nCached %d x %d text part turned 30 degrees at 0.7: %.2f ms, %.2f times DrawTransformedTo of the "
+                  "same pixels (%.2f ms; aim under 1.3)\n",
+                  kWidth, kHeight, paint->Ours, paint->Ratio(), paint->Peer);
+  });
 }

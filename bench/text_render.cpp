@@ -173,16 +173,11 @@ BENCHMARK(BM_ShapeAndRasterise)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.Time("BM_RenderTextPart/real_time");
-  const auto shaping = reporter.Time("BM_ShapeAndRasterise/real_time");
-  if (ours && shaping) {
-    std::printf("\nText part of %d mixed characters (%d x %d) into \"!1\" and \"!2\": %.1f ms (aim under 100 ms), "
-                "%.2f times HarfBuzz shaping and FreeType smooth rasterising (%.1f ms)\n",
-                kCharacters, MadeOnce<TBoard>().part->Width, MadeOnce<TBoard>().part->Height, *ours, *ours / *shaping, *shaping);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto text = reporter.Against("BM_RenderTextPart/real_time", "BM_ShapeAndRasterise/real_time"))
+      std::printf("\nText part of %d mixed characters (%d x %d) into \"!1\" and \"!2\": %.1f ms (aim under 100 ms), "
+                  "%.2f times HarfBuzz shaping and FreeType smooth rasterising (%.1f ms)\n",
+                  kCharacters, MadeOnce<TBoard>().part->Width, MadeOnce<TBoard>().part->Height, text->Ours,
+                  text->Ratio(), text->Peer);
+  });
 }

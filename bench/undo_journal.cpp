@@ -232,17 +232,13 @@ BENCHMARK(BM_TrimJournal);
 BENCHMARK(BM_MemcpyOfTheBuffers);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto seg = reporter.CpuTime("BM_PenSegment"), withUndo = reporter.CpuTime("BM_PenSegmentWithUndoCapture");
-  if (seg && withUndo && *seg > 0)
-    std::printf("undo capture of a pen segment / the segment: %.3f (goal < 0.25)\n", (*withUndo - *seg) / *seg);
-  const auto setters = reporter.CpuTime("BM_PartSetters"), walk = reporter.CpuTime("BM_UndoRedo1000Units");
-  if (setters && walk && *setters > 0)
-    std::printf("undo + redo of 1,000 units / setting them: %.3f\n", *walk / (2 * *setters));
-  const auto trim = reporter.CpuTime("BM_TrimJournal"), copy = reporter.CpuTime("BM_MemcpyOfTheBuffers");
-  if (trim && copy && *copy > 0) std::printf("trimming 300,000 ints / memcpy of them: %.3f\n", *trim / *copy);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TTimesReporter& reporter) {
+    if (const auto capture = reporter.CpuAgainst("BM_PenSegmentWithUndoCapture", "BM_PenSegment"))
+      std::printf("undo capture of a pen segment / the segment: %.3f (goal < 0.25)\n",
+                  (capture->Ours - capture->Peer) / capture->Peer);
+    if (const auto walk = reporter.CpuAgainst("BM_UndoRedo1000Units", "BM_PartSetters"))
+      std::printf("undo + redo of 1,000 units / setting them: %.3f\n", walk->Ours / (2 * walk->Peer));
+    if (const auto trim = reporter.CpuAgainst("BM_TrimJournal", "BM_MemcpyOfTheBuffers"))
+      std::printf("trimming 300,000 ints / memcpy of them: %.3f\n", trim->Ratio());
+  });
 }
