@@ -100,17 +100,13 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
     Pressed.NoTurnBack = false;
   const std::int32_t ix = ClampToInt(x), iy = ClampToInt(y);
   Pressed.StrokeBounds = {std::min(s.left, ix), std::min(s.top, iy), std::max(s.right, ix), std::max(s.bottom, iy)};
-  // What this move drew goes to the change hub now, and so to the boards
-  // shared with as it is drawn, not at the run engine's next step.
-  ReportDrawingDirtyRect();
   return true;
 }
 
 void TTmExeDM::ResumePartDrag() { PartDrag.Resume(BoardPart, Faces, Faces); }
 
 // Merges a changed rectangle into the one waiting for the change hub: the
-// hub hears about one merged rectangle per pen move while its segments
-// overlap.
+// hub hears about one merged rectangle per run step while segments overlap.
 void TTmExeDM::CollectDrawingChange(const TRect& area) {
   const std::uint32_t step = RunControl().GetStepCount();
   if (DrawingDirtyRect.IsEmpty()) {

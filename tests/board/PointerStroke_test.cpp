@@ -274,6 +274,9 @@ TEST_F(PointerTest, HeldDrawingReportsReachTheHubInOrderOnceTheHoldEnds) {
     dm.PointerDown(TPenSample::Now(points.front().first, points.front().second, 1), nullptr);
     for (std::size_t i = 1; i < points.size(); ++i) {
       clock.Advance(5);
+      // Each move two run steps after the last: each reports the change
+      // collected before it.
+      sim.StepCount += 2;
       const std::size_t before = hub.Reports.size();
       {
         const TDrawingReportHold hold(held ? &dm : nullptr);
@@ -841,28 +844,27 @@ TEST_F(PointerTest, TheUndoButtonRunsItsCommandOnReleaseAndGivesTheToolBack) {
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 66);
 }
 
-// A shared stroke shows on the other boards as it is drawn: each pen move
-// reports what it drew before it returns, with no run step in between.
-TEST_F(PointerTest, EachPenMoveReportsWhatItDrewAtOnce) {
+TEST_F(PointerTest, TheHubHearsOneMergedRectanglePerRunStep) {
   Board(400, 300, false);
   Choose(Tool::Pen0);
   const auto path = Path({{50, 100}, {350, 100}});
   dm.PointerDown(path.front().first, path.front().second, 1, nullptr);
-  for (std::size_t i = 1; i < path.size(); ++i) {
-    const auto [x, y] = path[i];
-    const std::size_t before = hub.Reports.size();
-    dm.PointerMove(x, y, 1, nullptr);
-    ASSERT_EQ(hub.Reports.size(), before + 1) << i;
-    const TRect& r = hub.Reports.back().Rect;
-    EXPECT_TRUE(r.left <= x && x < r.right && r.top <= y && y < r.bottom)
-        << i << ": (" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-    // A move's rectangle is its segment's, not the stroke's so far.
-    EXPECT_GT(r.left, x - 30) << i;
-    EXPECT_LT(r.Width(), 60) << i;
-  }
-  const std::size_t moved = hub.Reports.size();
+  for (const auto& [x, y] : path) dm.PointerMove(x, y, 1, nullptr);
+  EXPECT_TRUE(hub.Reports.empty());
   dm.PointerUp(path.back().first, path.back().second, 0, nullptr);
-  EXPECT_LE(hub.Reports.size(), moved + 1) << "the release reports what its own move drew, at most";
+  ASSERT_EQ(hub.Reports.size(), 1u);
+  EXPECT_LE(hub.Reports[0].Rect.left, 50);
+  EXPECT_GE(hub.Reports[0].Rect.right, 350);
+
+  // Two steps apart, segments are reported one by one.
+  hub.Reports.clear();
+  dm.PointerDown(path.front().first, path.front().second + 50, 1, nullptr);
+  for (const auto& [x, y] : path) {
+    sim.StepCount += 2;
+    dm.PointerMove(x, y + 50, 1, nullptr);
+  }
+  EXPECT_GT(hub.Reports.size(), path.size() / 2);
+  dm.PointerUp(path.back().first, path.back().second + 50, 0, nullptr);
 }
 
 TEST_F(PointerTest, TheMagnifierPansAZoomedViewWithinTheBoard) {
