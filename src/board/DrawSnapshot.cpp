@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "board/PlaneRepaint.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
@@ -181,28 +182,33 @@ void TTmExeDM::InvalidateSnapshotDifference() {
 }
 
 void TTmExeDM::InvalidateDrawingChange(const std::vector<std::uint8_t>& before) {
-  const TRect box = FindDifference(before.data(), DrawBuffer, DrawWidth, DrawHeight);
-  if (box.IsEmpty()) return;
+  InvalidatePlaneRect(*this, FindDifference(before.data(), DrawBuffer, DrawWidth, DrawHeight));
+}
+
+void InvalidatePlaneRect(TTmExeDM& engine, const TRect& box) {
+  const TTmExeDM& e = engine;
+  if (box.IsEmpty() || !e.FrontImage) return;
   std::int64_t left = box.left, top = box.top, right = box.right, bottom = box.bottom;
-  if (DrawWidth != BoardWidth) {
-    left = left * BoardWidth / DrawWidth - 1;
-    right = (right - 1) * BoardWidth / DrawWidth + 2;
+  if (e.DrawWidth != e.BoardWidth) {
+    left = left * e.BoardWidth / e.DrawWidth - 1;
+    right = (right - 1) * e.BoardWidth / e.DrawWidth + 2;
   }
-  if (DrawHeight != BoardHeight) {
-    top = top * BoardHeight / DrawHeight - 1;
-    bottom = (bottom - 1) * BoardHeight / DrawHeight + 2;
+  if (e.DrawHeight != e.BoardHeight) {
+    top = top * e.BoardHeight / e.DrawHeight - 1;
+    bottom = (bottom - 1) * e.BoardHeight / e.DrawHeight + 2;
   }
-  const TRect bounds = FrontImage->Bounds;
-  if (ViewRect != bounds && ViewRect.Width() > 0 && ViewRect.Height() > 0) {
+  const TRect bounds = e.FrontImage->Bounds;
+  const TRect& view = e.ViewRect;
+  if (view != bounds && view.Width() > 0 && view.Height() > 0) {
     const std::int64_t iw = bounds.Width(), ih = bounds.Height();
-    const std::int64_t vw = ViewRect.Width(), vh = ViewRect.Height();
-    left = (left - ViewRect.left) * iw / vw - 1;
-    top = (top - ViewRect.top) * ih / vh - 1;
-    right = (right - ViewRect.left) * iw / vw + 1;
-    bottom = (bottom - ViewRect.top) * ih / vh + 1;
+    const std::int64_t vw = view.Width(), vh = view.Height();
+    left = (left - view.left) * iw / vw - 1;
+    top = (top - view.top) * ih / vh - 1;
+    right = (right - view.left) * iw / vw + 1;
+    bottom = (bottom - view.top) * ih / vh + 1;
   }
-  InvalidateBoardRect({static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                       static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)});
+  engine.InvalidateBoardRect({static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                              static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)});
 }
 
 void TTmExeDM::ReportDrawingChange(const TRect* rect, bool erase) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/PlaneRepaint.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
@@ -44,7 +45,9 @@ void TJournalBoardHost::LayerRestored(int page, const TRect& layerRect) {
   Engine.Snapshot().SnapshotDirtyRect = Engine.Snapshot().SnapshotDirtyRect.IsEmpty() ? layerRect
                                                                  : UniteRects(Engine.Snapshot().SnapshotDirtyRect, layerRect);
   Engine.SaveDrawSnapshot();
-  if (Engine.FrontImage) Engine.InvalidateBoardRect(Engine.FrontImage->Bounds);
+  // Only where the pixels came back is painted again: a peer's stroke
+  // arrives a pen move at a time.
+  InvalidatePlaneRect(Engine, layerRect);
 }
 
 void TJournalBoardHost::SetUndoRedoState(bool canUndo, bool canRedo) { Engine.SetUndoRedoState(canUndo, canRedo); }

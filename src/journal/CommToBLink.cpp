@@ -6,6 +6,7 @@
 #include "journal/JournalHost.h"
 #include "journal/PageListMarks.h"
 #include "journal/RecObjData.h"
+#include "journal/ShareJournalWaker.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -96,13 +97,20 @@ void ShareUnlessFromPeer(TObj* part, const TObj* source) {
   if (part && (!source || source != ShareHost().ShareSource())) ShareHost().AddChangedPart(part);
 }
 
+// The share journal about to take a change, its waker told.
+TRecObjData* WakingShareJournal(const TCommToBLinkF& hub) {
+  TRecObjData* journal = TRecObjData::Of(hub.ShareJournal.Get());
+  if (journal && ShareJournalWaker()) ShareJournalWaker()->ShareChangeWaiting();
+  return journal;
+}
+
 // The journal that gathers a change for live sharing while this board shares:
 // only a local change (or undo's) of the shown board, so that what a peer
 // sent never goes back.
 TRecObjData* ShareJournalFor(const TCommToBLinkF& hub, const TObj* part, const TObj* source) {
   if (!part || !hub.IsLocalChange(source) || part->Root != BoardHost().ShownBoard() || !ShareHost().Sharing())
     return nullptr;
-  return TRecObjData::Of(hub.ShareJournal.Get());
+  return WakingShareJournal(hub);
 }
 
 // A structural change of the shown board goes to live sharing whoever made
@@ -111,7 +119,7 @@ TRecObjData* StructureShareJournalFor(const TCommToBLinkF& hub, const TObj* part
   if (!part || (source && source == ShareHost().ShareSource()) || part->Root != BoardHost().ShownBoard() ||
       !ShareHost().Sharing())
     return nullptr;
-  return TRecObjData::Of(hub.ShareJournal.Get());
+  return WakingShareJournal(hub);
 }
 
 // A local change of the board being edited goes into the hub's undo history.

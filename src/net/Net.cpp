@@ -59,10 +59,12 @@ void TNetF::EnsureJournalParts() {
   if (!ReceiveJournalPart) ReceiveJournalPart = std::make_unique<TObj>(nullptr, "RecForRecive", kKindRecord, 0);
   ShareSource = ReceiveJournalPart.get();
   if (CommToBLinkF) CommToBLinkF->ShareJournal = TObjRef(SendJournalPart.get());
+  SetShareJournalWaker(this);
 }
 
 void TNetF::DropJournalParts() {
   if (CommToBLinkF && CommToBLinkF->ShareJournal.Get() == SendJournalPart.get()) CommToBLinkF->ShareJournal = TObjRef();
+  if (ShareJournalWaker() == this) SetShareJournalWaker(nullptr);
   ShareSource = nullptr;
   SendJournalPart.reset();
   ReceiveJournalPart.reset();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Rect.h"
+#include "journal/ShareJournalWaker.h"
 #include "model/ObjRef.h"
 #include "net/AnswerPacer.h"
 #include "net/BackdropBands.h"
@@ -83,10 +84,10 @@ struct TReceivedLine {
 // join it and stay equal. One instance for the whole process (`NetF`, null
 // while none exists); everything runs from the main loop's tick, which the
 // sharing sockets' readiness and sharing's alarm wake (NetWakeups.h).
-class TNetF {
+class TNetF final : public TShareJournalWaker {
  public:
   TNetF();
-  ~TNetF();
+  ~TNetF() override;
   TNetF(const TNetF&) = delete;
   TNetF& operator=(const TNetF&) = delete;
 
@@ -137,6 +138,10 @@ class TNetF {
   // Names to the event loop what is to wake sharing next; the pumps end with
   // it, and so does stopping.
   void ArmWakeups();
+  // A change of this board waits in the share journal: the pumps run on the
+  // event loop's next pass, so that a pen's stroke reaches the peers as it
+  // is drawn.
+  void ShareChangeWaiting() override;
 
   // ---- Messages (NetDispatch.cpp) ----
 

@@ -419,6 +419,13 @@ void TNetF::SocketReady(int socket) {
   WakePending = true;
 }
 
+void TNetF::ShareChangeWaiting() {
+  TNetWakeups* wakeups = NetWakeups();
+  if (!wakeups || AlarmMs == 0) return;
+  AlarmMs = 0;
+  wakeups->WakeAfter(0);
+}
+
 void TNetF::AlarmDue() {
   AlarmMs = -1;
   WakePending = true;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "board/EngineFixture.h"
+#include "board/JournalBoardHost.h"
 
 namespace {
 
@@ -164,6 +165,32 @@ TEST_F(DrawLayerTest, TwoRestoresGiveBackTheDrawingBeforeTheFirst) {
   EXPECT_EQ(Drawing(), after);
   dm.RestoreDrawSnapshot();
   EXPECT_EQ(Drawing(), before);
+}
+
+// A peer's stroke or an undo puts pixels back into the shown page a
+// rectangle at a time: only where they came back is painted again, at the
+// board's size and through a zoomed view.
+TEST_F(DrawLayerTest, PixelsPutBackRepaintOnlyWhereTheyShow) {
+  Attached(40, 20);
+  TJournalBoardHost host(dm);
+  struct Case {
+    const char* what;
+    TRect view;
+    TRect expected;
+  } cases[] = {
+      {"unzoomed", {0, 0, 40, 20}, {3, 2, 9, 7}},
+      // Twice as large: each plane pixel covers two, grown by one for rounding.
+      {"zoomed on the left half", {0, 0, 20, 10}, {5, 3, 19, 15}},
+  };
+  for (const Case& c : cases) {
+    dm.ViewRect = c.view;
+    dm.DirtyRectValid = 0;
+    host.LayerRestored(dm.BoardPart->CurPage, {3, 2, 9, 7});
+    EXPECT_EQ(dm.DirtyRectValid, 1) << c.what;
+    const TRect painted = dm.DirtyPieces.Bounds();
+    EXPECT_EQ(painted, c.expected) << c.what << ": " << painted.left << ", " << painted.top << ", " << painted.right
+                                   << ", " << painted.bottom;
+  }
 }
 
 TEST_F(DrawLayerTest, RestoreNeedsAValidSnapshotOfThePlaneSize) {

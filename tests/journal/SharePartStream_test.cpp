@@ -12,6 +12,7 @@
 #include "journal/CommToBLink.h"
 #include "journal/JournalWords.h"
 #include "journal/RecObjData.h"
+#include "journal/ShareJournalWaker.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "parts/table/TableObjData.h"
@@ -115,6 +116,26 @@ TEST_F(SharePartStream, ACellAPeerSentIsNotSentBack) {
   share.SharingOn = false;
   hub.NotifyPartStreamChange(peerTable->Part, "!0", stream, nullptr);
   EXPECT_TRUE(Sent().Journal.empty());
+}
+
+// Live sharing hears of every change kept for the peers, so that the change
+// leaves as soon as its handler returns; of none that is not kept.
+TEST_F(SharePartStream, SharingIsWokenForEachChangeKeptForThePeers) {
+  struct TCountingWaker : TShareJournalWaker {
+    void ShareChangeWaiting() override { ++Wakes; }
+    int Wakes = 0;
+  } waker;
+  SetShareJournalWaker(&waker);
+  shown.Shown = &receiver;
+  TVFile stream(peerTable->Part->GetPFile(), peerTable->Part->GetPath() + "!0");
+  hub.NotifyPartStreamChange(peerTable->Part, "!0", stream, receivePart);
+  EXPECT_EQ(waker.Wakes, 0) << "a peer's change is not sent back";
+  hub.NotifyPartStreamChange(peerTable->Part, "!0", stream, nullptr);
+  EXPECT_EQ(waker.Wakes, 1);
+  share.SharingOn = false;
+  hub.NotifyPartStreamChange(peerTable->Part, "!0", stream, nullptr);
+  EXPECT_EQ(waker.Wakes, 1) << "nothing is kept while the board does not share";
+  SetShareJournalWaker(nullptr);
 }
 
 // What a peer sends names the stream by the part's path and a suffix of its

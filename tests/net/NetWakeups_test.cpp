@@ -18,6 +18,7 @@
 #include "ServingBoard.h"
 #include "SharingProgram.h"
 #include "journal/RecObjData.h"
+#include "journal/ShareJournalWaker.h"
 #include "net/NetFrame.h"
 #include "net/Sock.h"
 
@@ -130,6 +131,25 @@ TEST_F(NetWakeups, ALineOfTheServingBoardLeavesInThePumpThatForwardsIt) {
       return FrameKind(HeaderOf(*m)) == static_cast<int>(TNetKind::Journal);
     });
   })) << "the line waited in the connection's queue";
+}
+
+// A change kept for the peers wakes sharing on the loop's next pass: the
+// pen's stroke leaves as it is drawn, not at the next tick.
+TEST_F(NetWakeups, AChangeKeptForThePeersWakesSharingAtOnce) {
+  TObj* part = new TObj(&server.board, "a", kKindControl, 1);
+  Join();
+  ASSERT_NE(loop.AlarmMs, 0);
+  part->X = 42;
+  TRecObjData::Of(server.net.SendJournalPart.get())->CaptureForShare(part, TChangeCode::X, -1);
+  EXPECT_EQ(ShareJournalWaker(), &server.net) << "sharing listens while it keeps a journal";
+  server.net.ShareChangeWaiting();
+  EXPECT_EQ(loop.AlarmMs, 0);
+  ASSERT_TRUE(loop.RunUntil([&] {
+    ReadPeer();
+    return std::any_of(PeerMessages.begin(), PeerMessages.end(), [](const TNetBuffer& m) {
+      return FrameKind(HeaderOf(*m)) == static_cast<int>(TNetKind::Journal);
+    });
+  }));
 }
 
 // A board that joins rather than serves, driven only by the readiness loop.
