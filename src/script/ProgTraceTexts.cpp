@@ -15,6 +15,27 @@ namespace {
 
 constexpr std::size_t kTraceLevels = 101;
 
+// How the trace names a run's cause: the words before the variable's name
+// and after it, or the words alone where no variable caused it.
+struct TCauseWords {
+  int Cause;
+  const char* Before;
+  const char* After;
+};
+constexpr TCauseWords kCauseWords[] = {
+    {kCauseVariable, " << 変数 ", " による実行"},
+    {kCauseConnectorGone, " << 変数 ", " (ｺﾈｸﾀ)による実行"},
+    {kCauseConnector, " << 変数 ", " (ｺﾈｸﾀ)による実行"},
+    {kCauseDelayed, " << 変数 ", " による遅延実行"},
+    {kCauseParameter, " << 変数 ", " (関数の引数)による実行"},
+    {kCauseFunction, " << 変数 ", " (関数の呼出)による実行"},
+    {kCauseIfBlock, " << If変数 ", " による実行"},
+    {kCausePlayback, " << 記録部品からの変数更新 ", " による実行"},
+    {kCauseCompiled, " << 関係式の更新による実行", nullptr},
+    {kCauseEquation, " << 方程式による実行", nullptr},
+    {kCauseSolved, " << 方程式による実行", nullptr},
+};
+
 // Whether a statement's end pair lies where its word 1 says: the token index
 // of its first token, or -1.
 int FirstToken(const std::vector<std::int32_t>& code, std::size_t at) {
@@ -94,30 +115,8 @@ std::string TProgF::CauseText(const TObj* part, const TObj* sourcePart, const TV
       if ((entry.Key & kKeyNamed) && entry.Variable() == sourceVariable) return WrittenName(entry);
     return "";
   };
-  switch (cause) {
-    case kCauseVariable:
-      return " << 変数 " + variableName() + " による実行";
-    case kCauseConnectorGone:
-    case kCauseConnector:
-      return " << 変数 " + variableName() + " (ｺﾈｸﾀ)による実行";
-    case kCauseDelayed:
-      return " << 変数 " + variableName() + " による遅延実行";
-    case kCauseParameter:
-      return " << 変数 " + variableName() + " (関数の引数)による実行";
-    case kCauseFunction:
-      return " << 変数 " + variableName() + " (関数の呼出)による実行";
-    case kCauseIfBlock:
-      return " << If変数 " + variableName() + " による実行";
-    case kCausePlayback:
-      return " << 記録部品からの変数更新 " + variableName() + " による実行";
-    case kCauseCompiled:
-      return " << 関係式の更新による実行";
-    case kCauseEquation:
-    case kCauseSolved:
-      return " << 方程式による実行";
-    default:
-      break;
-  }
+  for (const TCauseWords& words : kCauseWords)
+    if (words.Cause == cause) return words.After ? words.Before + variableName() + words.After : words.Before;
   // A system variable or attribute: where the part whose attribute changed
   // stands decides how its name is written.
   for (const TVariableEntry& entry : part->Variables) {

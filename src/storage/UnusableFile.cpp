@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/PictureLimit.h"
@@ -20,6 +21,17 @@ namespace {
 // form, in the first segment). A picture or a text does not.
 constexpr std::string_view kBoardTag = "Brisolune";
 constexpr long long kTagSearchBytes = 160 * 1024;
+
+// What the user is told of each reason.
+constexpr std::pair<TUnusableFile, const char*> kReasons[] = {
+    {TUnusableFile::NotFound, "ﾌｧｲﾙが見つかりません。"},
+    {TUnusableFile::Folder, "ﾌｧｲﾙではなくﾌｫﾙﾀﾞです。"},
+    {TUnusableFile::NotAFile, "ﾃﾞｰﾀを保存したﾌｧｲﾙではありません(装置などです)。"},
+    {TUnusableFile::NoPermission, "ﾌｧｲﾙを読む権限がありません。"},
+    {TUnusableFile::CannotRead, "ﾌｧｲﾙの読み込み中にｴﾗｰが発生しました。"},
+    {TUnusableFile::NotABoard, "ﾎﾞｰﾄﾞのﾌｧｲﾙでも、読み込める画像でもありません。"},
+    {TUnusableFile::Damaged, "ﾎﾞｰﾄﾞのﾌｧｲﾙが壊れていて、読み込めません。"},
+};
 
 }  // namespace
 
@@ -49,22 +61,8 @@ TUnusableFile WhyUnusable(const std::string& path) {
 }
 
 std::string UnusableFileReason(TUnusableFile why) {
-  switch (why) {
-    case TUnusableFile::NotFound:
-      return "ﾌｧｲﾙが見つかりません。";
-    case TUnusableFile::Folder:
-      return "ﾌｧｲﾙではなくﾌｫﾙﾀﾞです。";
-    case TUnusableFile::NotAFile:
-      return "ﾃﾞｰﾀを保存したﾌｧｲﾙではありません(装置などです)。";
-    case TUnusableFile::NoPermission:
-      return "ﾌｧｲﾙを読む権限がありません。";
-    case TUnusableFile::CannotRead:
-      return "ﾌｧｲﾙの読み込み中にｴﾗｰが発生しました。";
-    case TUnusableFile::NotABoard:
-      return "ﾎﾞｰﾄﾞのﾌｧｲﾙでも、読み込める画像でもありません。";
-    case TUnusableFile::Damaged:
-      return "ﾎﾞｰﾄﾞのﾌｧｲﾙが壊れていて、読み込めません。";
-  }
+  for (const auto& [reason, text] : kReasons)
+    if (reason == why) return text;
   return {};
 }
 

@@ -97,27 +97,17 @@ void TTableObjData::DrawSeriesLine(TImg& image, const TPoints& points, const TTa
     const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
     const std::int64_t E = static_cast<std::int64_t>(std::trunc(2.0 * static_cast<double>(w) * length /
                                                                 static_cast<double>(std::llabs(dm)) - 1));
-    const std::int64_t slope = Divide(dn * 1024, dm);
-    const std::int64_t K = (E + 1) / 2;
     const std::int64_t limit = steep ? image.Height : image.Width, across = steep ? image.Width : image.Height;
-    const std::int64_t dir = mb >= ma ? 1 : -1;
-    for (std::int64_t m = ma;; m += dir) {
-      if (m >= 0 && m < limit && step()) {
-        const std::int64_t product = (m - ma) * slope;
-        const std::int64_t J = ((product + (product < 0 ? 383 : 128)) >> 8) + 4 * na;
-        for (std::int64_t q = J / 4 - K; q <= J / 4 + K; ++q) {
-          if (q < 0 || q >= across) continue;
-          const std::int64_t L = std::llabs(J - 4 * q) - E;
-          if (L >= 3) continue;
-          const std::uint32_t e = L < 0 ? 256 : static_cast<std::uint32_t>(256 - (L + 1) * 64);
-          if (steep)
-            Cover(image, q, m, c, e);
-          else
-            Cover(image, m, q, c, e);
-        }
-      }
-      if (m == mb) break;
-    }
+    // The edge fades over three quarter pixels.
+    WalkWideLine(ma, mb, na, Divide(dn * 1024, dm), E, limit, across, step,
+                 [&](std::int64_t m, std::int64_t q, std::int64_t L) {
+                   if (L >= 3) return;
+                   const std::uint32_t e = L < 0 ? 256 : static_cast<std::uint32_t>(256 - (L + 1) * 64);
+                   if (steep)
+                     Cover(image, q, m, c, e);
+                   else
+                     Cover(image, m, q, c, e);
+                 });
   }
 }
 
@@ -127,9 +117,7 @@ void TTableObjData::DrawCategoryChart(TImg& image, const TRect& plot, const TTab
   const std::int64_t n = static_cast<std::int64_t>(rows.size());
   const std::optional<TRect> frame = DrawChartFrame(image, plot, item, rows, false);
   if (!frame) return;
-  const TRect inner = *frame;
-  const std::int64_t W = inner.Width(), H = inner.Height();
-  const std::int64_t x0 = std::int64_t{inner.left} - image.Bounds.left, y0 = std::int64_t{inner.top} - image.Bounds.top;
+  const auto [W, H, x0, y0] = PlotPlace(*frame, image.Bounds);
   if (W <= 0 || H <= 0) return;
   const bool turned = Horizontal, stacked = item.stack != 0;
   const double baseline = ValMin * (ValMax - ValMin) > 0 ? ValMin : 0;

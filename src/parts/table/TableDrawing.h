@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/Rect.h"
 
@@ -40,6 +41,39 @@ inline std::uint32_t Opaque(std::uint32_t colour) { return colour | 0xFF000000u;
 inline std::int32_t Clamp32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
+// A chart's plot: its size, and its top-left corner in the pixels of an
+// image whose bounds are given.
+struct TPlotPlace {
+  std::int64_t Width;
+  std::int64_t Height;
+  std::int64_t X0;
+  std::int64_t Y0;
+};
+inline TPlotPlace PlotPlace(const TRect& plot, const TRect& bounds) {
+  return {plot.Width(), plot.Height(), std::int64_t{plot.left} - bounds.left, std::int64_t{plot.top} - bounds.top};
+}
+
 inline TRect ClampedRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
   return TRect{Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom)};
+}
+
+// The walk of a wide line along its main axis m from ma to mb, the line
+// crossing the other axis at na + m's share of slope / 1024 and E quarter
+// pixels wide. Where m lies in 0 .. limit - 1 and step() lets it be drawn,
+// each pixel q across (0 .. across - 1) within reach gets plot(m, q, L), L
+// its distance beyond the line's edge in quarter pixels.
+template <typename TStep, typename TPlot>
+void WalkWideLine(std::int64_t ma, std::int64_t mb, std::int64_t na, std::int64_t slope, std::int64_t E,
+                  std::int64_t limit, std::int64_t across, TStep step, TPlot plot) {
+  const std::int64_t K = (E + 1) / 2;
+  const std::int64_t dir = mb >= ma ? 1 : -1;
+  for (std::int64_t m = ma;; m += dir) {
+    if (m >= 0 && m < limit && step()) {
+      const std::int64_t product = (m - ma) * slope;
+      const std::int64_t J = ((product + (product < 0 ? 383 : 128)) >> 8) + 4 * na;
+      for (std::int64_t q = J / 4 - K; q <= J / 4 + K; ++q)
+        if (q >= 0 && q < across) plot(m, q, std::llabs(J - 4 * q) - E);
+    }
+    if (m == mb) break;
+  }
 }

@@ -173,23 +173,15 @@ void TTableObjData::DrawPieChart(TImg& image, const TRect& plot, const TTableDis
         const std::int64_t dm = steep ? dy : dx, dn = steep ? dx : dy;
         const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
         const std::int64_t E = static_cast<std::int64_t>(std::trunc(2.0 * static_cast<double>(w) * length / static_cast<double>(std::llabs(dm)) - 1));
-        const std::int64_t slope = dn * 1024 / dm, K = (E + 1) / 2;
         const std::int64_t limit = steep ? image.Height : image.Width, across = steep ? image.Width : image.Height;
-        const std::int64_t dir = mb >= ma ? 1 : -1;
-        for (std::int64_t m = ma;; m += dir) {
-          if (m >= 0 && m < limit && LineTypeDraws(item.linetype, dashCounter++)) {
-            const std::int64_t product = (m - ma) * slope;
-            const std::int64_t J = ((product + (product < 0 ? 383 : 128)) >> 8) + 4 * na;
-            for (std::int64_t q = J / 4 - K; q <= J / 4 + K; ++q) {
-              if (q < 0 || q >= across) continue;
-              const std::int64_t L = std::llabs(J - 4 * q) - E;
-              if (L >= 0) continue;
+        // Solid, without the faded edge.
+        WalkWideLine(
+            ma, mb, na, dn * 1024 / dm, E, limit, across, [&] { return LineTypeDraws(item.linetype, dashCounter++); },
+            [&](std::int64_t m, std::int64_t q, std::int64_t L) {
+              if (L >= 0) return;
               const std::int64_t x = steep ? q : m, y = steep ? m : q;
               image.Pixels[y * image.Width + x] = lineColour;
-            }
-          }
-          if (m == mb) break;
-        }
+            });
       }
     }
   }
@@ -270,9 +262,7 @@ void TTableObjData::DrawTimeChart(TImg& image, const TRect& plot, const TTableDi
   const std::int64_t n = static_cast<std::int64_t>(rows.size());
   const std::optional<TRect> frame = DrawChartFrame(image, plot, item, rows, false);
   if (!frame) return;
-  const TRect inner = *frame;
-  const std::int64_t W = inner.Width(), H = inner.Height();
-  const std::int64_t x0 = std::int64_t{inner.left} - image.Bounds.left, y0 = std::int64_t{inner.top} - image.Bounds.top;
+  const auto [W, H, x0, y0] = PlotPlace(*frame, image.Bounds);
   const std::int64_t S = std::int64_t{LastCol} - FirstCol + 1;
   const std::int64_t inset = std::clamp<std::int64_t>(item.imgsize, -100000, 100000);
   TObj* part = item.imgtype >= 2 ? FindChildPart(item.imgname) : nullptr;
