@@ -2,7 +2,8 @@
 // the stream. Input: the path up to the first newline, then the payload, for
 // a board holding table "T" beside text part "U". Whatever the path, only a
 // stream of the part it names may change: U's stream stays as it was unless
-// the path names U.
+// the board's own look-up finds U by the path's folder part (a path such as
+// "U,!0" names U as well as "U/,!0" does).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/PartSnapshot.h"
 #include "journal/RecArrayData.h"
 #include "model/Obj.h"
 #include "storage/FileM.h"
@@ -37,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TRecArrayData datum;
   datum.SetPayload(TRecArrayKind::PartStream, payload, path);
   datum.ApplyPartStream(root.get());
-  if (path.rfind("U/,", 0) != 0) {
+  const std::size_t comma = path.find(',');
+  const bool namesU = comma != std::string::npos && FindPartByFolderPath(root.get(), path.substr(0, comma)) == u;
+  if (!namesU) {
     TVFile stream(file, kept);
     std::uint8_t read[4] = {};
     if (stream.Size() != 3 || stream.Read(read, 3) != 3 || read[0] != 7 || read[1] != 7 || read[2] != 7)

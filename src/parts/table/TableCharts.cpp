@@ -117,7 +117,10 @@ void TTableObjData::DrawCategoryChart(TImg& image, const TRect& plot, const TTab
   const std::int64_t n = static_cast<std::int64_t>(rows.size());
   const std::optional<TRect> frame = DrawChartFrame(image, plot, item, rows, false);
   if (!frame) return;
-  const auto [W, H, x0, y0] = PlotPlace(*frame, image.Bounds);
+  // Named, not bound: the lambdas below capture them, which clang's C++20
+  // does not allow for structured bindings.
+  const TPlotPlace place = PlotPlace(*frame, image.Bounds);
+  const std::int64_t W = place.Width, H = place.Height, x0 = place.X0, y0 = place.Y0;
   if (W <= 0 || H <= 0) return;
   const bool turned = Horizontal, stacked = item.stack != 0;
   const double baseline = ValMin * (ValMax - ValMin) > 0 ? ValMin : 0;

@@ -262,7 +262,10 @@ void TTableObjData::DrawTimeChart(TImg& image, const TRect& plot, const TTableDi
   const std::int64_t n = static_cast<std::int64_t>(rows.size());
   const std::optional<TRect> frame = DrawChartFrame(image, plot, item, rows, false);
   if (!frame) return;
-  const auto [W, H, x0, y0] = PlotPlace(*frame, image.Bounds);
+  // Named, not bound: the lambdas below capture them, which clang's C++20
+  // does not allow for structured bindings.
+  const TPlotPlace place = PlotPlace(*frame, image.Bounds);
+  const std::int64_t W = place.Width, H = place.Height, x0 = place.X0, y0 = place.Y0;
   const std::int64_t S = std::int64_t{LastCol} - FirstCol + 1;
   const std::int64_t inset = std::clamp<std::int64_t>(item.imgsize, -100000, 100000);
   TObj* part = item.imgtype >= 2 ? FindChildPart(item.imgname) : nullptr;
