@@ -61,13 +61,19 @@ class TLateMessageWindow final : public TPrintFView {
   std::unique_ptr<TMessageWindowView> View;
 };
 
-// A form's window that is built when it shows: until then it hides as a
-// hidden window would, and the window reads the form's state when it is built.
+// A form's window that is built when it shows: until then there is nothing
+// to hide or redraw, and the window reads the form's state when it is built.
+// The built window takes the form's place, so these pass on only what reaches
+// the stand-in on its way there.
 template <class TWindowBase, class TForm, class TView>
 class TLateFormWindow : public TWindowBase {
  public:
-  void HideWindow() override {}
-  void Changed() override {}
+  void HideWindow() override {
+    if (View) View->HideWindow();
+  }
+  void Changed() override {
+    if (View) View->Changed();
+  }
   TView* Built() const { return View.get(); }
 
  protected:
