@@ -290,11 +290,10 @@ void TTmExeDM::StartToolStroke(const TPenSample& sample) {
   const ToolButtonCode tool = CurrentTool;
   const bool selected = SelectedPart() != nullptr;
 
-  // An eraser stroke on the plain board keeps no snapshot; over a part or
-  // over ink the stroke may still be taken back.
-  if (tool == ToolButtonCode::Eraser && !IsZoomed() && !selected && !PointerSeen.PartHover && !PointerSeen.DrawingHover) {
-    SnapshotHeld.SnapshotValid = 0;
-  } else if (tool >= ToolButtonCode::Eraser) {
+  // Every stroke keeps the drawing as it was, the eraser's too: an eraser
+  // stroke started on blank board still erases the ink it crosses, and
+  // undo must give that ink back rather than take an earlier stroke.
+  if (tool >= ToolButtonCode::Eraser) {
     SaveDrawSnapshot();
     StrokeTrace.Clear(DrawWidth);
   }

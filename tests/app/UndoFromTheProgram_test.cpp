@@ -75,6 +75,24 @@ TEST_F(UndoFromTheProgram, ANewStrokeAfterAnUndoDrawsOnWhatIsShown) {
   EXPECT_FALSE(InkedAt(150, 100));
 }
 
+// An eraser stroke started on blank board is a step of its own: undo brings
+// back what it erased and leaves the stroke drawn before it alone.
+TEST_F(UndoFromTheProgram, AnEraserStrokeFromBlankBoardIsTakenBackOnItsOwn) {
+  MouseDrag(Line(50, 100, 300, 100));
+  MouseDrag(Line(50, 200, 300, 200));
+  Choose(ToolButtonCode::Eraser);
+  MouseDrag(Line(150, 20, 150, 150));
+  ASSERT_FALSE(InkedAt(150, 100));
+  ASSERT_TRUE(InkedAt(150, 200));
+
+  Button(ToolButtonCode::Undo);
+  EXPECT_TRUE(InkedAt(150, 100));
+  EXPECT_TRUE(InkedAt(150, 200));
+  Button(ToolButtonCode::Redo);
+  EXPECT_FALSE(InkedAt(150, 100));
+  EXPECT_TRUE(InkedAt(150, 200));
+}
+
 // Page edits of the engine taken back and brought back: each page keeps its
 // id, its parts and its drawing (compared by page id).
 TEST_F(UndoFromTheProgram, PageMovesDeletesAndAddsAreUndoneWithTheirDrawings) {

@@ -601,20 +601,16 @@ TEST_F(PointerTest, AClickOverInkOrWithTheAreaEraserCursorOffersNoEraserButtons)
   }
 }
 
-TEST_F(PointerTest, AnEraserPressKeepsASnapshotOnlyOverInkOrAPart) {
-  struct Case {
-    std::uint8_t partHover, drawingHover;
-    bool snapshot;
-  };
-  for (const Case& c : {Case{0, 0, false}, Case{0, 1, true}, Case{1, 0, true}}) {
+TEST_F(PointerTest, AnEraserPressKeepsASnapshotOverBlankBoardInkOrAPart) {
+  for (const auto& [partHover, drawingHover] : {std::pair<std::uint8_t, std::uint8_t>{0, 0}, {0, 1}, {1, 0}}) {
     Board(400, 300, false);
     Choose(Tool::Eraser);
     Draw(10, 10, 0xC3);
     dm.SaveDrawSnapshot();
-    dm.Pointer().PartHover = c.partHover;
-    dm.Pointer().DrawingHover = c.drawingHover;
+    dm.Pointer().PartHover = partHover;
+    dm.Pointer().DrawingHover = drawingHover;
     dm.PointerDown(200, 200, 1, nullptr);
-    EXPECT_EQ(dm.Snapshot().SnapshotValid != 0, c.snapshot) << int{c.partHover} << int{c.drawingHover};
+    EXPECT_NE(dm.Snapshot().SnapshotValid, 0) << int{partHover} << int{drawingHover};
     dm.PointerUp(200, 200, 0, nullptr);
   }
 }

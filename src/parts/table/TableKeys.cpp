@@ -8,6 +8,7 @@
 #include "model/Obj.h"
 #include "parts/table/TableChartMath.h"
 #include "parts/table/TableObjData.h"
+#include "platform/Utf8.h"
 #include "platform/VirtualKeys.h"
 
 namespace {
@@ -21,24 +22,6 @@ constexpr int kCharReturn = 13;
 bool NeverTaken(int key) {
   return key == kVkPageUp || key == kVkPageDown || key == kVkEnd || key == kVkHome || key == kVkEscape ||
          key == kVkInsert || key == kVkPause || (key >= kVkF1 && key <= kVkF1 + 11);
-}
-
-void AppendUtf8(std::string& text, std::uint32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The text without its last character (a whole UTF-8 sequence).
@@ -129,7 +112,7 @@ bool TTableObjData::KeyInput(int phase, int keyCode, std::uint16_t shift, double
   if (!Editing) BeginCellEdit();
   if (back) DropLastCharacter(EditText);
   if (del) EditText.clear();
-  if (typed) AppendUtf8(EditText, ch);
+  if (typed) AppendUtf8(EditText, static_cast<char32_t>(ch));
   SetCellText(SelRow, SelCol, EditText);
   return true;
 }

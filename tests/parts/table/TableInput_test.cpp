@@ -362,6 +362,20 @@ TEST_F(TableInput, TypingReplacesTheCell) {
   EXPECT_EQ(Cell(0, 1), "");
 }
 
+// A cell keeps well-formed text whatever code the keyboard hands over: a
+// lone surrogate or a value beyond Unicode becomes U+FFFD.
+TEST_F(TableInput, TypedCharactersAreStoredAsWellFormedUtf8) {
+  Item(TDisplayKind::Table, 1, {"5"});
+  Press(50, 20);
+  for (const int code : {0xE9, 0x3042, 0x1F600, 0xD800, 0x110000}) EXPECT_TRUE(Key(kCharacter, code));
+  EXPECT_EQ(Cell(0, 0), "\u00E9\u3042\U0001F600\uFFFD\uFFFD");
+  // Backspace takes a whole character off.
+  Key(kDown, kVkBack);
+  Key(kDown, kVkBack);
+  Key(kDown, kVkBack);
+  EXPECT_EQ(Cell(0, 0), "\u00E9\u3042");
+}
+
 TEST_F(TableInput, ArrowsWalkTheWholeTable) {
   TTableObjData& t = Table();
   Item(TDisplayKind::Table, 3, std::vector<std::string>(12, "0"));
