@@ -19,6 +19,7 @@
 
 #include "app/SessionTest.h"
 #include "support/TempDir.h"
+#include "support/XvfbServer.h"
 #include "support/WaitUntil.h"
 #include "support/x11/CloseRequest.h"
 
@@ -31,19 +32,26 @@ namespace fs = std::filesystem;
 // Ending runs the sanitizers' checks of a large process; a loaded machine
 // may need a while.
 constexpr std::chrono::seconds kEndDeadline{60};
+// The status a sanitized program ends with when a sanitizer reports an
+// error (a crash among them), told apart from the program's own.
+constexpr int kSanitizerExit = 86;
 
 // The program with its own home and runtime folder, so that it meets no
 // other instance and no settings of the machine.
 class TProgram {
  public:
-  TProgram(const TTempDir& home, const std::vector<std::string>& arguments) {
+  // On the test's X server, or on the display given.
+  TProgram(const TTempDir& home, const std::vector<std::string>& arguments, const std::string& display = {}) {
     std::vector<std::string> env = {"HOME=" + home.Path, "XDG_CONFIG_HOME=" + home.Path + "/config",
-                                    "XDG_RUNTIME_DIR=" + home.Path + "/run", "ASAN_OPTIONS=detect_leaks=0"};
+                                    "XDG_RUNTIME_DIR=" + home.Path + "/run",
+                                    "ASAN_OPTIONS=detect_leaks=0:exitcode=" + std::to_string(kSanitizerExit)};
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
     fs::create_directories(home.Path + "/run");
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
-      if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_RUNTIME_DIR" && name != "ASAN_OPTIONS")
+      if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_RUNTIME_DIR" && name != "ASAN_OPTIONS" &&
+          (display.empty() || name != "DISPLAY"))
         env.push_back(entry);
     }
     std::vector<std::string> argv = {TARMOLA_PROGRAM};
@@ -67,13 +75,16 @@ class TProgram {
 
   // True once the process has ended, within the deadline.
   bool Ends() {
-    ended_ = WaitUntil([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, kEndDeadline);
+    ended_ = WaitUntil([&] { return waitpid(pid_, &status_, WNOHANG) == pid_; }, kEndDeadline);
     return ended_;
   }
+  // How it ended, as waitpid tells it.
+  int Status() const { return status_; }
 
  private:
   pid_t pid_ = -1;
   bool ended_ = false;
+  int status_ = 0;
 };
 
 std::string Output(const std::string& command) {
@@ -87,12 +98,14 @@ std::string Output(const std::string& command) {
 }
 
 // The shown window whose title matches the pattern, once it is there; 0
-// when none came.
-std::uint32_t ShownWindow(const std::string& titlePattern) {
+// when none came. On the test's X server, or on the display given.
+std::uint32_t ShownWindow(const std::string& titlePattern, const std::string& display = {}) {
+  const std::string on = display.empty() ? "" : "DISPLAY=" + display + " ";
   std::uint32_t window = 0;
   WaitUntil(
       [&] {
-        const std::string found = Output("xdotool search --onlyvisible --name '" + titlePattern + "' 2>/dev/null");
+        const std::string found =
+            Output(on + "xdotool search --onlyvisible --name '" + titlePattern + "' 2>/dev/null");
         window = found.empty() ? 0 : static_cast<std::uint32_t>(std::strtoul(found.c_str(), nullptr, 10));
         return window != 0;
       },
@@ -147,6 +160,43 @@ TEST_F(ProgramEnd, SaveAndQuitWritesTheBoardAndEndsTheProgram) {
   for (const auto& entry : fs::recursive_directory_iterator(home.Path + "/Documents"))
     if (entry.path().extension() == ".jpeg") saved.push_back(entry.path());
   EXPECT_EQ(saved.size(), 1u) << "the board was written once";
+}
+
+// The X server going away (the session ends, the display is unplugged)
+// while the text editor is open: the program ends as a program whose
+// display is gone, not by a crash while its windows are taken down.
+TEST_F(ProgramEnd, TheXServerGoingAwayWithTheTextEditorOpenEndsTheProgramWithoutACrash) {
+  auto server = std::make_unique<TXvfbServer>(1280, 800);
+  ASSERT_TRUE(server->Running()) << server->Failure();
+  const std::string display = server->Display();
+  TProgram program(home, {}, display);
+  ASSERT_TRUE(program.Running());
+  const std::uint32_t board = ShownWindow("ﾌｧｲﾙ名なし", display);
+  ASSERT_NE(board, 0u);
+  const auto on = [&](std::uint32_t window, const std::string& actions) {
+    const std::string command = "DISPLAY=" + display + " xdotool mousemove --window " + std::to_string(window) +
+                                " " + actions;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  };
+  // The arrow, a text typed onto the board, the text part's settings from
+  // its quick buttons, and there its text editor.
+  on(board, "615 775 click 1");
+  on(board, "400 300 click 1");
+  const std::string type = "DISPLAY=" + display + " xdotool type --window " + std::to_string(board) + " Hello";
+  ASSERT_EQ(std::system(type.c_str()), 0);
+  ASSERT_NE(ShownWindow("Text \\(0/1\\)", display), 0u);
+  on(board, "400 300");
+  on(board, "400 300 click 1");
+  on(board, "399 224 click 1");
+  const std::uint32_t settings = ShownWindow("^Tm/Text$", display);
+  ASSERT_NE(settings, 0u);
+  on(settings, "196 28 click 1");
+  ASSERT_NE(ShownWindow("ﾃｷｽﾄ - Text", display), 0u);
+
+  server.reset();
+  ASSERT_TRUE(program.Ends()) << "the program ran on without its display";
+  ASSERT_TRUE(WIFEXITED(program.Status())) << "ended by signal " << WTERMSIG(program.Status());
+  EXPECT_NE(WEXITSTATUS(program.Status()), kSanitizerExit) << "a sanitizer reported an error";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/editors/qt/TextEditView.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
@@ -618,15 +620,24 @@ bool TTextEditView::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
+// Set once the process has begun to exit without leaving the event loop, as
+// when the X server went away: the windows' connection is gone, and taking
+// a window down then (it gives up the focus, which lays out its text) would
+// reach fonts that went with the connection.
+bool ProcessExiting = false;
+
 // The editor's hold on its window: the window goes with the application
 // (the editors live for the whole process), after which the hold does nothing.
 class TTextEditWindowHandle : public TTextEditorWindow {
  public:
   explicit TTextEditWindowHandle(TTextEditF& editor) : view_(new TTextEditView(editor)) {
+    // Registered after the editors' own holders, so it runs before them.
+    static const bool watched = std::atexit([] { ProcessExiting = true; }) == 0;
+    (void)watched;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, view_.data(), [view = view_] { delete view.data(); });
   }
   ~TTextEditWindowHandle() override {
-    if (view_ && QCoreApplication::instance()) delete view_.data();
+    if (view_ && QCoreApplication::instance() && !ProcessExiting) delete view_.data();
   }
   void Show() override {
     if (view_) view_->Show();
