@@ -1,6 +1,7 @@
 #include "core/Recolour.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "core/Img.h"
@@ -76,9 +77,14 @@ void TRecolour::Area(const TImg& source, int left, int top, int right, int botto
 TRecolourStart TRecolour::StartOf(const TImg& source) const {
   TRecolourStart start{From & 0xFFFFFF, 0, 0, {}};
   if (!source.HasPixels() || source.Width <= 0 || source.Height <= 0) return start;
-  start.Width = source.Width, start.Height = source.Height;
   const std::int64_t count = std::int64_t{source.Width} * source.Height;
-  start.Hsv.resize(static_cast<std::size_t>(count));
+  try {
+    start.Hsv.resize(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    // Without room for it each shift reads the picture itself.
+    return start;
+  }
+  start.Width = source.Width, start.Height = source.Height;
   const TRecolourShift shift(*this);
   const int bands = BandsFor(count);
   RunBands(bands, [&](int i) {

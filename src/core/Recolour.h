@@ -42,6 +42,7 @@ struct TRecolour {
   // start when it is source's for this From.
   void DrawOver(const TImg& source, int left, int top, TImg& target, const TRect& rect, int opacity,
                 const TRecolourStart* start = nullptr) const;
-  // Source's start for shifts from this From.
+  // Source's start for shifts from this From; one of no pixels, which fits
+  // no picture, when memory runs out.
   TRecolourStart StartOf(const TImg& source) const;
 };
