@@ -125,7 +125,8 @@ class TImageObjData : public TTypeData {
   std::uint32_t GetPixel(int x, int y);
   // While a colour is being picked, the part shows picture (of the part's
   // size) shifted by recolour instead of its frame, shifted only where it is
-  // painted: a drag step costs what the view shows, not the whole picture.
+  // painted: a drag step costs what the view shows, not the whole picture
+  // (the picture's colours are read once, at the drag's first paint).
   // Nothing of it is stored; the picker stores the picture on release.
   void PreviewRecolour(std::shared_ptr<const TImg> picture, const TRecolour& recolour);
   void ClearRecolourPreview() { recolourPreview.reset(); }
@@ -160,6 +161,9 @@ class TImageObjData : public TTypeData {
   struct TRecolourPreview {
     std::shared_ptr<const TImg> Picture;
     TRecolour Shift;
+    // Picture's colours as the drag's shifts read them, made at its first
+    // paint and kept while the picture and the shifts' From stay.
+    std::shared_ptr<const TRecolourStart> Start;
   };
   std::optional<TRecolourPreview> recolourPreview;
   std::string FrameName(int n) const;

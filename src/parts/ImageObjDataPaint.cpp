@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "core/Img.h"
@@ -59,10 +60,18 @@ void TImageObjData::Paint(TImg& target, const TRect& clip, const TPartTransform&
   }
   if (recolourPreview && recolourPreview->Picture->Width == w && recolourPreview->Picture->Height == h) {
     const TRect& s = placement.Source;
+    TRecolourPreview& preview = *recolourPreview;
+    if (!preview.Start || preview.Start->From != (preview.Shift.From & 0xFFFFFF))
+      preview.Start = std::make_shared<const TRecolourStart>(preview.Shift.StartOf(*preview.Picture));
+    if (placement.Plain) {
+      // Pixel for pixel: the shifted rows go straight onto the target.
+      preview.Shift.DrawOver(*preview.Picture, s.left, s.top, target, placement.Target, opacity, preview.Start.get());
+      return;
+    }
     TScratchLayer::TLoan loan(TScratchLayer::ForThread(), s, TScratchLayer::TClearing::Uncleared);
     TImg& piece = loan.Image();
     if (!piece.HasPixels()) return;
-    recolourPreview->Shift.Area(*recolourPreview->Picture, s.left, s.top, s.right, s.bottom, piece, 0, 0);
+    preview.Shift.Area(*preview.Picture, s.left, s.top, s.right, s.bottom, piece, 0, 0, preview.Start.get());
     DrawPlacedPicture(piece, s.left, s.top, target, placement, transform, opacity, w, h);
     return;
   }
@@ -101,7 +110,10 @@ std::uint32_t TImageObjData::GetPixel(int x, int y) {
 
 void TImageObjData::PreviewRecolour(std::shared_ptr<const TImg> picture, const TRecolour& recolour) {
   if (!picture || !picture->HasPixels()) return;
-  recolourPreview = TRecolourPreview{std::move(picture), recolour};
+  // The next shift of the same drag keeps the picture's start.
+  std::shared_ptr<const TRecolourStart> start;
+  if (recolourPreview && recolourPreview->Picture == picture) start = std::move(recolourPreview->Start);
+  recolourPreview = TRecolourPreview{std::move(picture), recolour, std::move(start)};
 }
 
 std::optional<TRecolour> TImageObjData::PreviewedRecolour() const {

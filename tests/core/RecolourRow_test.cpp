@@ -70,6 +70,36 @@ TEST(RecolourRow, EveryKernelWritesThePlainKernelsPixelsAndKeepsTheTargetsAlpha)
   }
 }
 
+// The two halves of a drag's shifts, each kernel against the plain one, give
+// the pixels of the whole shift, the target's alpha kept.
+TEST(RecolourRow, AStartShiftedLaterGivesThePixelsOfTheWholeShift) {
+  for (const TShiftCase& c : kShifts) {
+    const TRecolourShift shift(c.recolour);
+    const std::vector<std::uint32_t> source = Colours(c.recolour.From);
+    const auto count = static_cast<std::int64_t>(source.size());
+    std::vector<std::uint32_t> whole(source.size(), 0x5A000000u);
+    RecolourRowWith(TRowKernel::Plain, shift, source.data(), whole.data(), count);
+    std::vector<std::uint32_t> plainStart(source.size());
+    RecolourStartRowWith(TRowKernel::Plain, shift, source.data(), plainStart.data(), count);
+    for (const TRowKernel kernel : {TRowKernel::Plain, TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
+      if (!HasRecolourKernel(kernel)) continue;
+      // An odd count leaves a tail past the last whole vector.
+      std::vector<std::uint32_t> start(source.size(), 0xDEADBEEFu);
+      RecolourStartRowWith(kernel, shift, source.data(), start.data(), count - 3);
+      std::vector<std::uint32_t> shifted(source.size(), 0x5A000000u);
+      RecolourFromStartRowWith(kernel, shift, plainStart.data(), shifted.data(), count - 3);
+      for (std::size_t i = 0; i + 3 < source.size(); ++i) {
+        ASSERT_EQ(start[i], plainStart[i]) << c.name << ", kernel " << static_cast<int>(kernel) << ", colour "
+                                           << std::hex << source[i];
+        ASSERT_EQ(shifted[i], whole[i]) << c.name << ", kernel " << static_cast<int>(kernel) << ", colour " << std::hex
+                                        << source[i];
+      }
+      EXPECT_EQ(start.back(), 0xDEADBEEFu);
+      EXPECT_EQ(shifted.back(), 0x5A000000u);
+    }
+  }
+}
+
 // In place, as the area shift runs it, the pixels are those written apart.
 TEST(RecolourRow, ShiftingInPlaceGivesThePixelsOfAShiftIntoAnotherRow) {
   const TRecolourShift shift(TRecolour{0xC08040, 0x4080C0, false});
