@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -166,6 +167,45 @@ TEST_F(PrintSheet, BandsPutTogetherAreTheWholeSheet) {
     for (int y = 0; y < bandHeight && band * bandHeight + y < whole->Height; ++y)
       for (int x = 0; x < whole->Width; ++x)
         ASSERT_EQ(At(*part, x, y), At(*whole, x, band * bandHeight + y)) << "band " << band << " (" << x << ", " << y << ")";
+  }
+}
+
+// A print hands each band back as the spare of the next, and the renderer
+// draws each sheet's page in the memory of the last one: every band is still
+// the band a fresh renderer draws into fresh memory.
+TEST_F(PrintSheet, BandsDrawnInTheMemoryOfEarlierOnesAreThoseDrawnAfresh) {
+  const struct {
+    TPrintType type;
+    TPageNumberPosition numbers;
+  } cases[] = {
+      {TPrintType::OnePage, TPageNumberPosition::Bottom},
+      {TPrintType::OnePage, TPageNumberPosition::None},
+      {TPrintType::TwoPages, TPageNumberPosition::TopRight},
+  };
+  constexpr int kBands = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    TSheetJob job = Job(c.type, 0, 2);
+    job.Numbers = c.numbers;
+    job.TextSizeMm = 10;
+    const int sheets = SheetCountFor(job.Type, job.Grid, 3, *part);
+    ASSERT_GE(sheets, 2);
+    std::unique_ptr<TImg> band;
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+      job.Sheet = sheet;
+      for (int i = 0; i < kBands; ++i) {
+        band = renderer.Render(job, kPreviewDotsPerMetre, i, kBands, std::move(band));
+        TSheetRenderer fresh;
+        const std::unique_ptr<TImg> expected = fresh.Render(job, kPreviewDotsPerMetre, i, kBands);
+        ASSERT_TRUE(band && expected);
+        ASSERT_EQ(band->Width, expected->Width);
+        ASSERT_EQ(band->Height, expected->Height);
+        EXPECT_EQ(band->Bounds, expected->Bounds);
+        const std::size_t pixels = static_cast<std::size_t>(band->Width) * static_cast<std::size_t>(band->Height);
+        EXPECT_TRUE(std::equal(band->Pixels, band->Pixels + pixels, expected->Pixels))
+            << "sheet " << sheet << ", band " << i;
+      }
+    }
   }
 }
 

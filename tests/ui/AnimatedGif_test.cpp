@@ -10,8 +10,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/Img.h"
+#include "parts/ImageObjData.h"
 #include "support/TempDir.h"
 #include "ui/ScriptModulesTest.h"
 #include "ui/panels/SaveImageF.h"
@@ -161,6 +164,50 @@ TEST_F(AnimatedGif, ChangesTooSmallToSeeMakeNoFrame) {
     const TDecodedGif gif = Export("small.gif", true, 10);
     ASSERT_TRUE(gif.Ok);
     EXPECT_EQ(gif.Frames.size(), c.frames);
+  }
+}
+
+// A later frame is the box of the pixels that changed visibly: pixels that
+// changed too little to see, beside the box or far from it, do not widen it.
+// The picture is 70 pixels wide, so rows end off any block of pixels the
+// comparison may take together.
+TEST_F(AnimatedGif, ALaterFrameIsTheBoxOfTheVisiblyChangedPixels) {
+  constexpr int kWidth = 70, kHeight = 20;
+  constexpr std::uint32_t kGrey = 0xFF808080u, kSeen = 0xFF8484FFu, kFaint = 0xFF838383u;
+  struct TBox {
+    int Left, Top, Right, Bottom;
+  };
+  const struct {
+    TBox seen;
+    std::vector<std::pair<int, int>> faint;  // (x, y) of pixels changed by 3
+  } cases[] = {
+      {{0, 0, 1, 1}, {}},
+      {{69, 19, 70, 20}, {}},
+      {{0, 5, 70, 6}, {}},
+      {{17, 3, 50, 9}, {{2, 5}, {66, 5}, {16, 3}, {50, 8}, {69, 4}, {0, 6}}},
+      {{31, 2, 33, 4}, {{15, 2}, {16, 3}, {47, 2}, {48, 3}, {30, 2}, {33, 3}}},
+      {{40, 10, 41, 11}, {{39, 10}, {41, 10}, {40, 9}, {40, 11}}},
+      {{38, 7, 39, 8}, {}},
+      {{54, 12, 55, 13}, {}},
+      {{15, 14, 17, 15}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.seen.Left << "," << c.seen.Top << " " << c.seen.Right << "," << c.seen.Bottom);
+    board = ColourPagesBoard({kGrey, kGrey}, 500, kWidth, kHeight);
+    TImg changed(kWidth, kHeight);
+    changed.Fill(kGrey);
+    for (int y = c.seen.Top; y < c.seen.Bottom; ++y)
+      for (int x = c.seen.Left; x < c.seen.Right; ++x) changed.Pixels[y * kWidth + x] = kSeen;
+    for (const auto& [x, y] : c.faint) changed.Pixels[y * kWidth + x] = kFaint;
+    board->GetTypeData<TImageObjData>()->SetFrameImage(1, &changed, nullptr);
+    dialog.Subject = board.get();
+    const TDecodedGif gif = Export("box.gif", true, 10);
+    ASSERT_TRUE(gif.Ok);
+    ASSERT_EQ(gif.Frames.size(), 2u);
+    EXPECT_EQ(gif.Frames[1].Left, c.seen.Left);
+    EXPECT_EQ(gif.Frames[1].Top, c.seen.Top);
+    EXPECT_EQ(gif.Frames[1].Width, c.seen.Right - c.seen.Left);
+    EXPECT_EQ(gif.Frames[1].Height, c.seen.Bottom - c.seen.Top);
   }
 }
 

@@ -60,14 +60,27 @@ void FillSheetRect(TImg& sheet, int left, int top, int right, int bottom, std::u
     std::fill_n(sheet.Pixels + static_cast<std::size_t>(y) * sheet.Width + left, std::max(0, right - left), colour);
 }
 
+// A white picture over rect in the spare's memory when the spare has that
+// size, else in new memory made white as it is taken. A print's bands, and its
+// sheets' pages, come one after another at one size, and each new picture of
+// many megabytes would have every page of its memory faulted in anew.
+std::unique_ptr<TImg> WhitePicture(const TRect& rect, std::unique_ptr<TImg> spare) {
+  if (spare && spare->HasPixels() && spare->Width == rect.Width() && spare->Height == rect.Height()) {
+    spare->Bounds = spare->Area = rect;
+    spare->Fill(kWhite);
+    return spare;
+  }
+  spare.reset();
+  return std::make_unique<TImg>(rect, kWhite);
+}
+
 // A picture of the part at a page, stretched over width x height, on white.
-std::unique_ptr<TImg> PagePicture(TObj& part, int page, int width, int height, bool stretched) {
+std::unique_ptr<TImg> PagePicture(TObj& part, int page, int width, int height, bool stretched,
+                                  std::unique_ptr<TImg> spare = nullptr) {
   width = std::max(width, 1), height = std::max(height, 1);
-  // Centred on the origin as a picture of that size is, and made white as
-  // its memory is taken: a sheet's page is many megabytes, and clearing it
-  // first would fault every page of it in a second time.
+  // Centred on the origin as a picture of that size is.
   const int left = -(width / 2), top = -(height / 2);
-  auto picture = std::make_unique<TImg>(TRect{left, top, left + width, top + height}, kWhite);
+  auto picture = WhitePicture(TRect{left, top, left + width, top + height}, std::move(spare));
   if (stretched) part.DrawStretched(*picture, page);
   else part.DrawFitted(*picture, page);
   return picture;
@@ -168,12 +181,14 @@ void TSheetRenderer::SheetSize(const TSheetJob& job, int dotsPerMetre, int& widt
 
 void TSheetRenderer::Forget() {
   cached_.reset();
-  cachedPage_ = -1;
+  cachedPage_.reset();
 }
 
-std::unique_ptr<TImg> TSheetRenderer::Render(const TSheetJob& job, int dotsPerMetre, int band, int bands) {
+std::unique_ptr<TImg> TSheetRenderer::Render(const TSheetJob& job, int dotsPerMetre, int band, int bands,
+                                             std::unique_ptr<TImg> spare) {
   if (bands < 1 || band < 0 || band >= bands || !job.Part) return nullptr;
-  if (band == 0) Forget();
+  // A new sheet draws its page anew, in the last page picture's memory.
+  if (band == 0) cachedPage_.reset();
   int width = 0, height = 0;
   SheetSize(job, dotsPerMetre, width, height);
   const double r = static_cast<double>(width) * 1000 / std::max(1, job.PaperWidthMm);
@@ -182,7 +197,7 @@ std::unique_ptr<TImg> TSheetRenderer::Render(const TSheetJob& job, int dotsPerMe
   const int availableHeight = height - mm(job.TopMm) - mm(job.BottomMm);
   if (available < 0 || availableHeight < 0) return nullptr;
   const int bandHeight = (height + bands - 1) / bands;
-  auto sheet = std::make_unique<TImg>(TRect{0, 0, width, bandHeight}, kWhite);
+  auto sheet = WhitePicture(TRect{0, 0, width, bandHeight}, std::move(spare));
   if (!sheet->HasPixels()) return nullptr;
   const int top = band * bandHeight;
   if (IsList(job.Type)) RenderList(job, *sheet, r, top);
@@ -250,7 +265,7 @@ void TSheetRenderer::RenderPages(const TSheetJob& job, TImg& sheet, double r, in
     }
     rw = std::max(rw, 1), rh = std::max(rh, 1);
     if (cachedPage_ != p || !cached_ || cached_->Width != rw || cached_->Height != rh) {
-      cached_ = PagePicture(part, p, rw, rh, true);
+      cached_ = PagePicture(part, p, rw, rh, true, std::move(cached_));
       cachedPage_ = p;
     }
     cached_->DrawTo(sheet, TRect{rx, ry - top, rx + rw, ry - top + rh}, 255);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,10 @@ class TSheetRenderer {
  public:
   // Band `band` of `bands` of the job's sheet at that resolution, white
   // behind; the band is the sheet's width and a share of its height. Null
-  // when the margins leave no room.
-  std::unique_ptr<TImg> Render(const TSheetJob& job, int dotsPerMetre, int band, int bands);
+  // when the margins leave no room. A spare band (one rendered before) lends
+  // its memory when it has the band's size.
+  std::unique_ptr<TImg> Render(const TSheetJob& job, int dotsPerMetre, int band, int bands,
+                               std::unique_ptr<TImg> spare = nullptr);
   // The sheet's size in bitmap pixels at that resolution, after the cap.
   static void SheetSize(const TSheetJob& job, int dotsPerMetre, int& width, int& height);
   void Forget();
@@ -97,7 +100,7 @@ class TSheetRenderer {
   void RenderList(const TSheetJob& job, TImg& sheet, double r, int top);
 
   std::unique_ptr<TImg> cached_;
-  int cachedPage_ = -1;
+  std::optional<int> cachedPage_;
 };
 
 // The page list's time texts: "  hh:mm:ss.ss" for a start, with the prefix

@@ -46,16 +46,25 @@ bool SamePixel(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
-// The first pixel from x on, before end, that differs in some bit: pixels
-// equal in every bit look the same, and are passed over eight at a time.
-std::int32_t NextDiffering(const std::uint32_t* a, const std::uint32_t* b, std::int32_t x, std::int32_t end) {
-  constexpr std::int32_t kBlock = 8;
-  while (x + kBlock <= end) {
-    std::uint32_t differ = 0;
-    for (std::int32_t k = 0; k < kBlock; ++k) differ |= a[x + k] ^ b[x + k];
-    if (differ) break;
-    x += kBlock;
+// Whether any of the kBlock pixels from a and b differs in some bit. The
+// pixels are taken as 64-bit words, which the compiler compares a vector at a
+// time.
+constexpr std::int32_t kBlock = 16;
+bool BlockDiffers(const std::uint32_t* a, const std::uint32_t* b) {
+  std::uint64_t differ = 0;
+  for (std::int32_t k = 0; k < kBlock; k += 2) {
+    std::uint64_t p, q;
+    std::memcpy(&p, a + k, sizeof p);
+    std::memcpy(&q, b + k, sizeof q);
+    differ |= p ^ q;
   }
+  return differ != 0;
+}
+
+// The first pixel from x on, before end, that differs in some bit: pixels
+// equal in every bit look the same, and are passed over a block at a time.
+std::int32_t NextDiffering(const std::uint32_t* a, const std::uint32_t* b, std::int32_t x, std::int32_t end) {
+  while (x + kBlock <= end && !BlockDiffers(a + x, b + x)) x += kBlock;
   while (x < end && a[x] == b[x]) ++x;
   return x;
 }
@@ -63,13 +72,7 @@ std::int32_t NextDiffering(const std::uint32_t* a, const std::uint32_t* b, std::
 // Likewise from the right: the end of the last pixel before `right`, not
 // left of `left`, that differs in some bit; left when there is none.
 std::int32_t PreviousDiffering(const std::uint32_t* a, const std::uint32_t* b, std::int32_t left, std::int32_t right) {
-  constexpr std::int32_t kBlock = 8;
-  while (right - kBlock >= left) {
-    std::uint32_t differ = 0;
-    for (std::int32_t k = 1; k <= kBlock; ++k) differ |= a[right - k] ^ b[right - k];
-    if (differ) break;
-    right -= kBlock;
-  }
+  while (right - kBlock >= left && !BlockDiffers(a + right - kBlock, b + right - kBlock)) right -= kBlock;
   while (right > left && a[right - 1] == b[right - 1]) --right;
   return right;
 }
@@ -271,11 +274,12 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
     TImg small(64, 1);
     TImg& cube = count < 256 ? small : picture;
     if (!cube.HasPixels()) return false;
+    std::uint32_t colours[64];
+    for (std::uint32_t j = 0; j < 64; ++j)
+      colours[j] = (j % 4) * 255 / 3 << 16 | ((j / 4) % 4) * 255 / 3 << 8 | ((j / 16) % 4) * 255 / 3;
     const std::size_t cells = static_cast<std::size_t>(cube.Width) * static_cast<std::size_t>(cube.Height);
-    for (std::size_t k = 0; k < cells; ++k) {
-      const std::uint32_t j = static_cast<std::uint32_t>(k % 64);
-      cube.Pixels[k] = (j % 4) * 255 / 3 << 16 | ((j / 4) % 4) * 255 / 3 << 8 | ((j / 16) % 4) * 255 / 3;
-    }
+    for (std::size_t k = 0; k < cells; k += 64)
+      std::memcpy(cube.Pixels + k, colours, std::min<std::size_t>(64, cells - k) * sizeof colours[0]);
     AddImageColors(quantizer, cube.Width, cube.Height, cube.Pixels);
   }
   std::uint8_t palette[768] = {};

@@ -327,6 +327,7 @@ bool TPrinterF::PrintBtnClick() {
 
 void TPrinterF::PrintSheets(int bands, int bandHeight) {
   TPrintDevice& device = *PrintDevice();
+  std::unique_ptr<TImg> band;
   for (int q = 0; q < Sheets && !Cancel; ++q) {
     Sheet = Reverse ? Sheets - 1 - q : q;
     Building = true;
@@ -336,8 +337,8 @@ void TPrinterF::PrintSheets(int bands, int bandHeight) {
     Building = false;
     UpdateProgress("印刷中 Page (" + std::to_string(q + 1) + "/" + std::to_string(Sheets) + ")", 0);
     for (int i = 0; i < bands && !Cancel; ++i) {
-      if (std::unique_ptr<TImg> band = renderer_.Render(Job(), kPrinterDotsPerMetre, i, bands))
-        device.DrawBand(*band, i * bandHeight, bandHeight);
+      band = renderer_.Render(Job(), kPrinterDotsPerMetre, i, bands, std::move(band));
+      if (band) device.DrawBand(*band, i * bandHeight, bandHeight);
       if (UpdateProgress("印刷中 Page (" + std::to_string(q + 1) + "/" + std::to_string(Sheets) + ")",
                          (i + 2) * 100 / (bands + 2)))
         Cancel = true;
