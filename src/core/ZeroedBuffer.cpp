@@ -44,6 +44,19 @@ void TZeroedBuffer::clear() {
 bool TZeroedBuffer::Warm(std::chrono::steady_clock::time_point deadline) {
   const long pageSize = sysconf(_SC_PAGESIZE);
   const std::size_t page = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 4096;
+#ifdef MADV_POPULATE_WRITE
+  // A mapping of our own (page-aligned) is brought in a run of pages per
+  // call: a fault a page costs several times more than the kernel's own
+  // walk, and the bytes stay as they are. Where the system cannot, the pages
+  // are touched one by one below.
+  constexpr std::size_t kRunPages = 16;
+  while (Size >= kMappedFrom && WarmedTo < Size) {
+    const std::size_t run = std::min(Size - WarmedTo, kRunPages * page);
+    if (madvise(Bytes + WarmedTo, run, MADV_POPULATE_WRITE) != 0) break;
+    WarmedTo += run;
+    if (std::chrono::steady_clock::now() >= deadline) return WarmedTo < Size;
+  }
+#endif
   while (WarmedTo < Size) {
     // Written back as read: the page is faulted in for writing, which the
     // drawing will do, and keeps its byte.
