@@ -87,7 +87,7 @@ void TWindowPicture::PresentInput() {
 }
 
 bool TWindowPicture::DrawingMemoryToWarm() const {
-  return Main.Engine() && Main.ShownBoard() && Main.RunActive() && !Main.Closing() && !Main.StartUp().StartTimerEnabled() &&
+  return Main.Engine() && Main.ShownBoard() && Main.Pointer().PointerArrived() && Main.RunActive() && !Main.Closing() && !Main.StartUp().StartTimerEnabled() &&
          Main.PaintState() == 0 && Main.Pointer().ButtonsDown() == 0 && Main.Engine()->DrawingMemoryCold();
 }
 
@@ -97,6 +97,12 @@ bool TWindowPicture::WarmDrawingMemory() {
   constexpr std::chrono::microseconds kSlice{50};
   if (!DrawingMemoryToWarm()) return false;
   return Main.Engine()->WarmDrawingMemory(std::chrono::steady_clock::now() + kSlice);
+}
+
+void TWindowPicture::BringInDrawingMemory() {
+  TTmExeDM* engine = Main.Engine();
+  if (engine && Main.ShownBoard() && engine->DrawingMemoryCold())
+    engine->WarmDrawingMemory(std::chrono::steady_clock::time_point::max());
 }
 
 void TWindowPicture::ShowEngineCursor() {

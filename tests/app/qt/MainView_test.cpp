@@ -337,9 +337,36 @@ TEST_F(MainView, AStrokesPaintRunsNoEventLoopHoweverLongItTakes) {
   desktop.SetMainForm(nullptr);
 }
 
-// The loop's idle moments bring in the memory a first stroke writes, but
-// not while a button is down: the stroke's own events come first then.
-TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryButNotWhileAButtonIsDown) {
+// An idle board nobody came to leaves the memory a first stroke writes
+// unused; once the user's pointer moves over the window, the loop's idle
+// moments bring it in.
+TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryOnceThePointerArrives) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  TMainForRunF& form = Started(desktop, view);
+  TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
+  ASSERT_TRUE(TmExeDM->DrawingMemoryCold());
+  // Loop passes that wait for events, as the idle loop does (the check
+  // timer wakes them).
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_FALSE(form.Picture().DrawingMemoryToWarm());
+  EXPECT_TRUE(TmExeDM->DrawingMemoryCold());
+  const QPoint at(200, 240);
+  QMouseEvent hover(QEvent::MouseMove, QPointF(at), QPointF(at), QPointF(view.mapToGlobal(at)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &hover);
+  EXPECT_TRUE(form.Picture().DrawingMemoryToWarm());
+  EXPECT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !TmExeDM->DrawingMemoryCold();
+  }));
+  desktop.SetMainForm(nullptr);
+}
+
+// A press on a board whose stroke memory is still out brings it all in
+// before the stroke's first move; nothing is left for the idle moments.
+TEST_F(MainView, APressBringsTheStrokesMemoryInAtOnce) {
   TQtDesktop desktop;
   TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
   TMainView view(*MainForRunF);
@@ -347,18 +374,9 @@ TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryButNotWhileAButtonIsDown) {
   TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
   ASSERT_TRUE(TmExeDM->DrawingMemoryCold());
   Mouse(view, QEvent::MouseButtonPress, {200, 240});
-  EXPECT_FALSE(form.Picture().DrawingMemoryToWarm());
-  EXPECT_FALSE(form.Picture().WarmDrawingMemory());
-  // Loop passes that wait for events, as the idle loop does (the check
-  // timer wakes them): the warming starts only as the loop would wait.
-  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  EXPECT_TRUE(TmExeDM->DrawingMemoryCold());
+  EXPECT_FALSE(TmExeDM->DrawingMemoryCold());
   Mouse(view, QEvent::MouseButtonRelease, {200, 240});
-  EXPECT_TRUE(form.Picture().DrawingMemoryToWarm());
-  EXPECT_TRUE(WaitUntil([&] {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return !TmExeDM->DrawingMemoryCold();
-  }));
+  EXPECT_FALSE(form.Picture().DrawingMemoryToWarm());
   desktop.SetMainForm(nullptr);
 }
 
