@@ -244,12 +244,7 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
   if (x < -kPressReach || y < -kPressReach || x >= viewport.ClientW + kPressReach ||
       y >= viewport.ClientH + kPressReach)
     return;
-  if (FromUser(sender)) {
-    Arrived = true;
-    // A stroke may begin with this press: the memory it writes is brought
-    // in at once rather than a page fault at a time under its first moves.
-    Main.Picture().BringInDrawingMemory();
-  }
+  if (FromUser(sender)) Arrived = true;
   try {
     if (sender == TPointerSender::Window) {
       Shift = shift;

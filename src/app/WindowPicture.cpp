@@ -99,12 +99,6 @@ bool TWindowPicture::WarmDrawingMemory() {
   return Main.Engine()->WarmDrawingMemory(std::chrono::steady_clock::now() + kSlice);
 }
 
-void TWindowPicture::BringInDrawingMemory() {
-  TTmExeDM* engine = Main.Engine();
-  if (engine && Main.ShownBoard() && engine->DrawingMemoryCold())
-    engine->WarmDrawingMemory(std::chrono::steady_clock::time_point::max());
-}
-
 void TWindowPicture::ShowEngineCursor() {
   TMainWindowView* view = Main.View();
   if (!view || !Main.Engine()) return;

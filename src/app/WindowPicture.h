@@ -39,9 +39,6 @@ class TWindowPicture : private TMainFeature {
   // true while some remains. A board nobody came to leaves it unused.
   bool DrawingMemoryToWarm() const;
   bool WarmDrawingMemory();
-  // A press that may begin a stroke: whatever of that memory is still out
-  // is brought in at once.
-  void BringInDrawingMemory();
   // Shows the cursor the engine chose (its WindowCursor) over the window.
   void ShowEngineCursor();
 

@@ -364,9 +364,9 @@ TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryOnceThePointerArrives) {
   desktop.SetMainForm(nullptr);
 }
 
-// A press on a board whose stroke memory is still out brings it all in
-// before the stroke's first move; nothing is left for the idle moments.
-TEST_F(MainView, APressBringsTheStrokesMemoryInAtOnce) {
+// A press is the pointer's arrival too, but the stroke's own events come
+// first: the warming waits until the button is up.
+TEST_F(MainView, APressStartsTheWarmingOnceTheButtonIsUp) {
   TQtDesktop desktop;
   TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
   TMainView view(*MainForRunF);
@@ -374,9 +374,16 @@ TEST_F(MainView, APressBringsTheStrokesMemoryInAtOnce) {
   TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
   ASSERT_TRUE(TmExeDM->DrawingMemoryCold());
   Mouse(view, QEvent::MouseButtonPress, {200, 240});
-  EXPECT_FALSE(TmExeDM->DrawingMemoryCold());
-  Mouse(view, QEvent::MouseButtonRelease, {200, 240});
   EXPECT_FALSE(form.Picture().DrawingMemoryToWarm());
+  EXPECT_FALSE(form.Picture().WarmDrawingMemory());
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_TRUE(TmExeDM->DrawingMemoryCold());
+  Mouse(view, QEvent::MouseButtonRelease, {200, 240});
+  EXPECT_TRUE(form.Picture().DrawingMemoryToWarm());
+  EXPECT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !TmExeDM->DrawingMemoryCold();
+  }));
   desktop.SetMainForm(nullptr);
 }
 
