@@ -258,8 +258,13 @@ TResult Program(const std::string& board, int width, int height, int repetition,
   dm.CurrentTool = dm.LastPenSlot = ToolButtonCode::Pen0;
   QWidget& window = program.Window();
   // The peer's picture is written whole before its first move; ours starts
-  // untouched and is brought in while the board idles. The strokes start as
-  // a teacher's would, once the board has settled.
+  // untouched and is brought in while the board idles once the user's
+  // pointer has come over it. The strokes start as a teacher's would: the
+  // pointer arrives, and the board has settled.
+  const QPointF arrival = StrokePoint(0, width, height);
+  QMouseEvent hover(QEvent::MouseMove, arrival, arrival, window.mapToGlobal(arrival), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&window, &hover);
   const auto settling = TBenchClock::now();
   while (program.Form().Picture().DrawingMemoryToWarm() && TBenchClock::now() - settling < std::chrono::seconds(10))
     bench_window::RunEvents(10);

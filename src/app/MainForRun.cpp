@@ -234,6 +234,7 @@ void TMainForRunF::FormResize() {
   Mapping.ClientH = Mapping.BoardArea.Height();
   Window->SetBoardArea(Mapping.BoardArea, Behind->BackdropColour());
   if (BoardEngine) BoardEngine->ResizeBoard(nullptr, {0, 0, 1, 1}, Mapping.ClientW, Mapping.ClientH);
+  Modes->NoteUsableArea();
   UpdateBoardScale();
   Repaints->RefreshPointerSoon();
   if (!Window->Borderless()) {

@@ -112,6 +112,10 @@ int ButtonIndex(TMouseButton button) {
 
 bool FromPen(TPointerSender sender) { return sender == TPointerSender::Stylus || sender == TPointerSender::Contact; }
 
+// The event came from the user's hand (the window's mouse, a pen or a
+// touch), not from the program or a run.
+bool FromUser(TPointerSender sender) { return sender == TPointerSender::Window || FromPen(sender); }
+
 }  // namespace
 
 TPointerRouting::TPointerRouting(TMainForRunF& main) : TMainFeature(main) {}
@@ -240,6 +244,7 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
   if (x < -kPressReach || y < -kPressReach || x >= viewport.ClientW + kPressReach ||
       y >= viewport.ClientH + kPressReach)
     return;
+  if (FromUser(sender)) Arrived = true;
   try {
     if (sender == TPointerSender::Window) {
       Shift = shift;
@@ -377,6 +382,7 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
 void TPointerRouting::FormMouseMove(TPointerSender sender, std::uint16_t shift, const TPenSample& sample) {
   const TBoardViewport& v = Main.Viewport();
   if (!Main.RunActive()) return;
+  if (FromUser(sender)) Arrived = true;
   std::int32_t x = Whole(sample.X), y = Whole(sample.Y);
   try {
     if (sender == TPointerSender::Window) {

@@ -84,6 +84,10 @@ class TPointerRouting : private TMainFeature {
   // Pen or touch events arrived while the window was active: its own mouse
   // events would repeat them.
   bool PenEventsSeen() const { return PenSeen; }
+  // A pointer of the user's (mouse, pen or touch) moved or pressed on the
+  // window: until then an idle board leaves the memory a stroke writes
+  // unused.
+  bool PointerArrived() const { return Arrived; }
 
   // Pen and touch contacts that do not drive the pointer, and the run
   // engine's state of each.
@@ -116,6 +120,7 @@ class TPointerRouting : private TMainFeature {
   bool Active = true;
   bool LeftHeld = false;
   bool PenSeen = false;
+  bool Arrived = false;
   std::uint16_t Shift = 0;
   std::uint8_t Buttons = 0;
   TIntPoint Press;

@@ -262,6 +262,13 @@ void TWindowModes::AppRestore() {
   if (Monitor < GetMonitorRect(Monitor, &monitor, nullptr)) Main.View()->SetBounds(monitor);
 }
 
+void TWindowModes::NoteUsableArea() {
+  const TRect usable = GetUsableClientRect();
+  if (usable == Usable) return;
+  if (TTmExeDM* engine = Main.Engine()) engine->PlaceToolButtons();
+  Usable = usable;
+}
+
 void TWindowModes::FollowUsableArea() {
   const TRect usable = GetUsableClientRect();
   if (usable == Usable) return;

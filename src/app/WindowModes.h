@@ -43,6 +43,10 @@ class TWindowModes : private TMainFeature {
   // The periodic check: when the usable area changed (a panel came or
   // went), the tool buttons and the board follow it.
   void FollowUsableArea();
+  // The board was just sized for the window as it is: the usable area is
+  // taken as followed (the tool buttons placed for it when it changed), so
+  // that the next check does not size and paint the whole board again.
+  void NoteUsableArea();
   void FitWindowToBoard();
   // The board asks to stay in front of other windows; a file dialog or a
   // modal window keeps it where it is.

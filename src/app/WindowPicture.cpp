@@ -87,7 +87,7 @@ void TWindowPicture::PresentInput() {
 }
 
 bool TWindowPicture::DrawingMemoryToWarm() const {
-  return Main.Engine() && Main.ShownBoard() && Main.RunActive() && !Main.Closing() && !Main.StartUp().StartTimerEnabled() &&
+  return Main.Engine() && Main.ShownBoard() && Main.Pointer().PointerArrived() && Main.RunActive() && !Main.Closing() && !Main.StartUp().StartTimerEnabled() &&
          Main.PaintState() == 0 && Main.Pointer().ButtonsDown() == 0 && Main.Engine()->DrawingMemoryCold();
 }
 

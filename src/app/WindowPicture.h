@@ -34,8 +34,9 @@ class TWindowPicture : private TMainFeature {
   void PresentInput();
   // Idle moments bring in the memory a stroke on the shown page writes, so
   // that the pen's first crossing of it does not wait for page faults:
-  // whether some is left to bring in now (the board shown, no button or pen
-  // down), and bringing in a slice of it; true while some remains.
+  // whether some is left to bring in now (the board shown, a pointer of the
+  // user's arrived, no button or pen down), and bringing in a slice of it;
+  // true while some remains. A board nobody came to leaves it unused.
   bool DrawingMemoryToWarm() const;
   bool WarmDrawingMemory();
   // Shows the cursor the engine chose (its WindowCursor) over the window.

@@ -44,6 +44,25 @@ void TZeroedBuffer::clear() {
 bool TZeroedBuffer::Warm(std::chrono::steady_clock::time_point deadline) {
   const long pageSize = sysconf(_SC_PAGESIZE);
   const std::size_t page = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 4096;
+#ifdef MADV_POPULATE_WRITE
+  // A mapping of our own (page-aligned) is mapped a run of pages per call:
+  // a fault a page costs several times more than the kernel's own walk. The
+  // pages are still written once each, as below: under a hypervisor that
+  // backs guest memory lazily, a page the kernel only mapped costs its
+  // first write again. The bytes stay as they are. Where the system cannot
+  // map them ahead, the pages are touched one by one below.
+  constexpr std::size_t kRunPages = 16;
+  while (Size >= kMappedFrom && WarmedTo < Size) {
+    const std::size_t run = std::min(Size - WarmedTo, kRunPages * page);
+    if (madvise(Bytes + WarmedTo, run, MADV_POPULATE_WRITE) != 0) break;
+    for (std::size_t at = WarmedTo; at < WarmedTo + run; at += page) {
+      volatile std::uint8_t* byte = Bytes + at;
+      *byte = *byte;
+    }
+    WarmedTo += run;
+    if (std::chrono::steady_clock::now() >= deadline) return WarmedTo < Size;
+  }
+#endif
   while (WarmedTo < Size) {
     // Written back as read: the page is faulted in for writing, which the
     // drawing will do, and keeps its byte.

@@ -8,10 +8,16 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -36,6 +42,48 @@ FT_Library Library() {
   }();
   return library;
 }
+
+}  // namespace
+
+// A font file mapped once for all the faces opened from it: a face that
+// mapped the file itself would hold the pages it reads once more for every
+// size and style the board uses.
+class TFontBytes {
+ public:
+  TFontBytes(const TFontBytes&) = delete;
+  TFontBytes& operator=(const TFontBytes&) = delete;
+  ~TFontBytes() { munmap(Bytes, Size); }
+
+  // The file's bytes, mapped anew or shared with the faces that hold them;
+  // none when the file cannot be read. Called with the library's mutex held.
+  static std::shared_ptr<const TFontBytes> Of(const std::string& path) {
+    static std::map<std::string, std::weak_ptr<const TFontBytes>> mapped;
+    if (auto held = mapped[path].lock()) return held;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    void* bytes = MAP_FAILED;
+    if (fstat(fd, &info) == 0 && info.st_size > 0 &&
+        static_cast<std::uint64_t>(info.st_size) <= static_cast<std::uint64_t>(std::numeric_limits<long>::max()))
+      bytes = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (bytes == MAP_FAILED) return nullptr;
+    std::shared_ptr<const TFontBytes> made(new TFontBytes(bytes, static_cast<std::size_t>(info.st_size)));
+    mapped[path] = made;
+    return made;
+  }
+
+  const unsigned char* Data() const { return static_cast<const unsigned char*>(Bytes); }
+  long Length() const { return static_cast<long>(Size); }
+
+ private:
+  TFontBytes(void* bytes, std::size_t size) : Bytes(bytes), Size(size) {}
+
+  void* Bytes;
+  std::size_t Size;
+};
+
+namespace {
 
 struct TFontFile {
   std::string Path;
@@ -178,8 +226,9 @@ void TGlyphRenderer::Open(const std::string& name, int height, bool emHeight, bo
   if (file.Path.empty()) return;
   std::lock_guard lock(LibraryMutex());
   FT_Library library = Library();
+  std::shared_ptr<const TFontBytes> bytes = library ? TFontBytes::Of(file.Path) : nullptr;
   FT_Face face = nullptr;
-  if (!library || FT_New_Face(library, file.Path.c_str(), file.Index, &face) != 0) return;
+  if (!bytes || FT_New_Memory_Face(library, bytes->Data(), bytes->Length(), file.Index, &face) != 0) return;
   FT_Size_RequestRec request{};
   request.type = emHeight ? FT_SIZE_REQUEST_TYPE_NOMINAL : FT_SIZE_REQUEST_TYPE_REAL_DIM;
   request.height = static_cast<FT_Long>(height) * 64;
@@ -188,6 +237,7 @@ void TGlyphRenderer::Open(const std::string& name, int height, bool emHeight, bo
     return;
   }
   face_ = face;
+  bytes_ = std::move(bytes);
   family_ = file.Family;
   // A family without the style's own face gets it made from the outline.
   emboldened_ = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);

@@ -11,6 +11,7 @@
 
 struct FT_FaceRec_;
 struct hb_font_t;
+class TFontBytes;
 
 // A font as text output asks for it.
 struct TFontRequest {
@@ -107,6 +108,9 @@ class TGlyphRenderer {
   unsigned VerticalGlyphIndex(char32_t code) const;
   void DrawLines(TMonoBitmap& bitmap, int x, int baseline, int advance) const;
 
+  // The font file's bytes the face reads, shared with the other faces of
+  // the same file.
+  std::shared_ptr<const TFontBytes> bytes_;
   FT_FaceRec_* face_ = nullptr;
   hb_font_t* shaper_ = nullptr;
   std::string family_;

@@ -266,8 +266,9 @@ TEST_F(DrawLayerTest, WarmingBringsInWhatAStrokeWritesAndKeepsTheDrawing) {
   EXPECT_TRUE(dm.DrawingMemoryCold());
   int slices = 0;
   while (dm.WarmDrawingMemory(std::chrono::steady_clock::now())) ++slices;
-  // One page a slice when the time is up at once: each buffer takes many.
-  EXPECT_GT(slices, 3 * kLargeHeight / 4);
+  // A run of a few pages a slice when the time is up at once: each buffer
+  // takes many.
+  EXPECT_GT(slices, kLargeHeight / 32);
   EXPECT_FALSE(dm.DrawingMemoryCold());
   EXPECT_FALSE(dm.CurrentDrawDataCache->PlaneUntouched());
   const std::size_t plane = static_cast<std::size_t>(dm.DrawWidth) * static_cast<std::size_t>(dm.DrawHeight);

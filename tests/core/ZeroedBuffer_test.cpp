@@ -114,8 +114,17 @@ TEST(ZeroedBuffer, WarmingBringsEveryPageInAndKeepsTheBytes) {
   }
 }
 
-// A slice whose time is up still brings in one page and stops there; the
-// next slice goes on from it, after a move too; clearing starts anew.
+// Where a warming slice stopped: the block's pages before it touched, those
+// from it on untouched.
+std::size_t WarmedEnd(const TZeroedBuffer& buffer, std::size_t page) {
+  std::size_t end = 0;
+  while (end < buffer.size() && !buffer.IsUntouched(end, 1)) end += page;
+  EXPECT_TRUE(end >= buffer.size() || buffer.IsUntouched(end, buffer.size() - end)) << end;
+  return end;
+}
+
+// A slice whose time is up still brings in a page or a few and stops there;
+// the next slice goes on from it, after a move too; clearing starts anew.
 TEST(ZeroedBuffer, AWarmingSliceGoesOnWhereTheLastStopped) {
   if (access("/proc/self/pagemap", R_OK) != 0) GTEST_SKIP() << "no page map to ask";
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -126,16 +135,18 @@ TEST(ZeroedBuffer, AWarmingSliceGoesOnWhereTheLastStopped) {
   ASSERT_FALSE(buffer.empty());
   ASSERT_TRUE(buffer.IsUntouched(0, size));
   EXPECT_TRUE(buffer.Warm(past));
-  EXPECT_FALSE(buffer.IsUntouched(0, 1));
-  EXPECT_TRUE(buffer.IsUntouched(page, size - page));
+  const std::size_t first = WarmedEnd(buffer, page);
+  EXPECT_GE(first, page);
+  EXPECT_LT(first, size / 2);
   TZeroedBuffer moved = std::move(buffer);
   EXPECT_TRUE(moved.Warm(past));
-  EXPECT_FALSE(moved.IsUntouched(page, 1));
-  EXPECT_TRUE(moved.IsUntouched(2 * page, size - 2 * page));
+  const std::size_t second = WarmedEnd(moved, page);
+  EXPECT_GT(second, first);
+  EXPECT_LT(second, size);
   EXPECT_FALSE(moved.Warmed());
   moved = TZeroedBuffer(size);
   EXPECT_TRUE(moved.Warm(past));
-  EXPECT_TRUE(moved.IsUntouched(page, size - page));
+  EXPECT_EQ(WarmedEnd(moved, page), first);
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ class TWaveM::TRingPull final : public TAudioPull {
   explicit TRingPull(TWaveM& mixer) : mixer_(mixer) {}
   void Pull(std::uint8_t* data, std::size_t count) override {
     const std::lock_guard<std::mutex> hold(mixer_.ringLock_);
+    // Nothing was mixed yet: the ring is silence.
+    if (mixer_.Ring.empty()) {
+      std::memset(data, 0, count);
+      return;
+    }
     const auto* ring = reinterpret_cast<const std::uint8_t*>(mixer_.Ring.data());
     while (count > 0) {
       const std::size_t piece = std::min(count, static_cast<std::size_t>(kRingBytes) - at_);
@@ -68,7 +73,7 @@ class TWaveM::TPreviewPull final : public TAudioPull {
   std::size_t at_ = 0;
 };
 
-TWaveM::TWaveM() : Ring(kRingBytes / 2), ringPull_(std::make_unique<TRingPull>(*this)) {
+TWaveM::TWaveM() : ringPull_(std::make_unique<TRingPull>(*this)) {
   WaveM = this;
   LastRunTime = MillisecondsOfDay();
 }

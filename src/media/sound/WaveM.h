@@ -98,7 +98,8 @@ class TWaveM {
   int PlayingCount() const { return Count; }
 
   // Read freely on the user-interface thread; written only through a
-  // TRingWrite.
+  // TRingWrite, which makes it as it is first written: a board that plays
+  // no sound keeps none.
   std::vector<std::int16_t> Ring;
   std::unique_ptr<TAudioOutput> Device;
   bool OutputActive = false;
@@ -123,7 +124,9 @@ class TWaveM {
   // run a mixer again inside it).
   class TRingWrite {
    public:
-    explicit TRingWrite(TWaveM& mixer) : mixer_(mixer), hold_(mixer.ringLock_) {}
+    explicit TRingWrite(TWaveM& mixer) : mixer_(mixer), hold_(mixer.ringLock_) {
+      if (mixer_.Ring.empty()) mixer_.Ring.assign(kRingBytes / 2, 0);
+    }
     TRingWrite(const TRingWrite&) = delete;
     TRingWrite& operator=(const TRingWrite&) = delete;
     std::int16_t* Block(std::uint64_t block) { return &mixer_.Ring[BlockStart(block)]; }

@@ -337,29 +337,46 @@ TEST_F(MainView, AStrokesPaintRunsNoEventLoopHoweverLongItTakes) {
   desktop.SetMainForm(nullptr);
 }
 
-// The loop's idle moments bring in the memory a first stroke writes, but
-// not while a button is down: the stroke's own events come first then.
-TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryButNotWhileAButtonIsDown) {
-  TQtDesktop desktop;
-  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
-  TMainView view(*MainForRunF);
-  TMainForRunF& form = Started(desktop, view);
-  TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
-  ASSERT_TRUE(TmExeDM->DrawingMemoryCold());
-  Mouse(view, QEvent::MouseButtonPress, {200, 240});
-  EXPECT_FALSE(form.Picture().DrawingMemoryToWarm());
-  EXPECT_FALSE(form.Picture().WarmDrawingMemory());
-  // Loop passes that wait for events, as the idle loop does (the check
-  // timer wakes them): the warming starts only as the loop would wait.
-  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  EXPECT_TRUE(TmExeDM->DrawingMemoryCold());
-  Mouse(view, QEvent::MouseButtonRelease, {200, 240});
-  EXPECT_TRUE(form.Picture().DrawingMemoryToWarm());
-  EXPECT_TRUE(WaitUntil([&] {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return !TmExeDM->DrawingMemoryCold();
-  }));
-  desktop.SetMainForm(nullptr);
+// An idle board nobody came to leaves the memory a first stroke writes
+// unused. The user's pointer arriving starts the warming in the loop's idle
+// moments: a hover at once, a press once its button is up (the stroke's own
+// events come first).
+TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryOnceThePointerArrives) {
+  for (const bool press : {false, true}) {
+    SCOPED_TRACE(press ? "press" : "hover");
+    TQtDesktop desktop;
+    TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+    TMainView view(*MainForRunF);
+    TMainForRunF& form = Started(desktop, view);
+    TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
+    // Loop passes that wait for events, as the idle loop does (the check
+    // timer wakes them).
+    const auto idle = [] {
+      for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    idle();
+    EXPECT_FALSE(form.Picture().DrawingMemoryToWarm());
+    EXPECT_TRUE(TmExeDM->DrawingMemoryCold());
+    const QPoint at(200, 240);
+    if (press) {
+      Mouse(view, QEvent::MouseButtonPress, at);
+      EXPECT_FALSE(form.Picture().DrawingMemoryToWarm());
+      EXPECT_FALSE(form.Picture().WarmDrawingMemory());
+      idle();
+      EXPECT_TRUE(TmExeDM->DrawingMemoryCold());
+      Mouse(view, QEvent::MouseButtonRelease, at);
+    } else {
+      QMouseEvent hover(QEvent::MouseMove, QPointF(at), QPointF(at), QPointF(view.mapToGlobal(at)), Qt::NoButton,
+                        Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(&view, &hover);
+    }
+    EXPECT_TRUE(form.Picture().DrawingMemoryToWarm());
+    EXPECT_TRUE(WaitUntil([&] {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      return !TmExeDM->DrawingMemoryCold();
+    }));
+    desktop.SetMainForm(nullptr);
+  }
 }
 
 namespace {
