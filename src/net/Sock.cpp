@@ -261,11 +261,6 @@ int SockUdpSendTo(int socket, std::uint32_t address, int port, const std::uint8_
                                  reinterpret_cast<const sockaddr*>(&a), sizeof a));
 }
 
-int SockUdpSendToText(int socket, int port, const std::uint8_t* data, int length, const char* address) {
-  const std::uint32_t numeric = address ? SockAddressOf(address) : htonl(INADDR_BROADCAST);
-  return SockUdpSendTo(socket, numeric, port, data, length);
-}
-
 int SockUdpBroadcast(int socket, int port, const std::uint8_t* data, int length) {
   int taken = 0;
   for (const std::uint32_t address : SockBroadcastDestinations(SockInterfaces()))
@@ -348,22 +343,14 @@ int SockGetLocalHost(TLocalHost& out) {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return -1;
   out.Name = name;
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return -1;
-  int result = -1;
-  for (const ifaddrs* i = list; i; i = i->ifa_next) {
-    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
-    if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
-    sockaddr_in a{};
-    std::memcpy(&a, i->ifa_addr, sizeof a);
-    out.Numeric = a.sin_addr.s_addr;
-    out.Address = TextOf(a);
+  for (const TSockInterface& i : SockInterfaces()) {
+    if (!i.Up || i.Loopback) continue;
+    out.Numeric = i.Address;
+    out.Address = SockAddressText(i.Address);
     const std::uint32_t host = ntohl(out.Numeric);
     out.Octets = {static_cast<int>(host >> 24), static_cast<int>((host >> 16) & 255),
                   static_cast<int>((host >> 8) & 255), static_cast<int>(host & 255)};
-    result = 0;
-    break;
+    return 0;
   }
-  freeifaddrs(list);
-  return result;
+  return -1;
 }

@@ -70,8 +70,6 @@ int SockLocalPort(int socket);
 int SockUdpOpen(int port);
 int SockUdpOpenBroadcast();
 int SockUdpSendTo(int socket, std::uint32_t address, int port, const std::uint8_t* data, int length);
-// Without an address text the datagram goes to 255.255.255.255.
-int SockUdpSendToText(int socket, int port, const std::uint8_t* data, int length, const char* address);
 // One datagram to every board of the LAN: to each of SockBroadcastDestinations
 // for this computer's interfaces. The number of sends the system took; one
 // failing (the limited broadcast has no route where no default route exists)

@@ -109,7 +109,7 @@ TEST(Sock, DatagramsProbeWithoutBeingTaken) {
   const int sender = SockUdpOpenBroadcast();
   ASSERT_GE(sender, 0);
   const std::uint8_t text[5] = {'h', 'e', 'l', 'l', 'o'};
-  ASSERT_EQ(SockUdpSendToText(sender, port, text, 5, "127.0.0.1"), 5);
+  ASSERT_EQ(SockUdpSendTo(sender, SockAddressOf("127.0.0.1"), port, text, 5), 5);
   ASSERT_TRUE(WaitUntil([&] { return SockUdpRecvFrom(receiver, nullptr, 0, nullptr) == 1; }));
   EXPECT_EQ(SockUdpRecvFrom(receiver, nullptr, 0, nullptr), 1);  // still there
   std::uint8_t buffer[16] = {};
