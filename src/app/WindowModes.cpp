@@ -270,9 +270,7 @@ void TWindowModes::NoteUsableArea() {
 }
 
 void TWindowModes::FollowUsableArea() {
-  const TRect usable = GetUsableClientRect();
-  if (usable == Usable) return;
-  if (TTmExeDM* engine = Main.Engine()) engine->PlaceToolButtons();
-  Usable = usable;
-  Main.FormResize();
+  const TRect before = Usable;
+  NoteUsableArea();
+  if (Usable != before) Main.FormResize();
 }
