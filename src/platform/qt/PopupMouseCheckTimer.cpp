@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/PopupMouseCheck.h"
+#include "platform/qt/WindowFrame.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void TPopupMouseCheckTimer::Stop() {
 
 void TPopupMouseCheckTimer::Tick() {
   if (!window_.isVisible() || !window_.isEnabled()) return;
-  const QRect frame = window_.frameGeometry();
+  const QRect frame = ExpectedFrameGeometry(window_);
   const TDesktopRect bounds{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
   if (check_(CurrentDesktop().CursorPos(), bounds)) {
     Stop();

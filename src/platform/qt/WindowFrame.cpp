@@ -42,7 +42,13 @@ QMargins AskWindowManager(const QWidget& window) {
 
 QMargins ExpectedFrameMargins(const QWidget& window) {
   if (!window.isWindow() || !Framed(window)) return {};
-  if (const QWindow* handle = window.windowHandle(); handle && handle->isExposed()) return handle->frameMargins();
+  // Qt learns a shown window's frame from the window manager a moment after
+  // the window is exposed; until then its margins read as none, and a window
+  // kept inside the screen by them would leave its frame's edge outside.
+  if (const QWindow* handle = window.windowHandle(); handle && handle->isExposed()) {
+    const QMargins margins = handle->frameMargins();
+    if (!margins.isNull()) return margins;
+  }
   if (!gSeenMargins) gSeenMargins = AskWindowManager(window);
   return *gSeenMargins;
 }

@@ -36,6 +36,7 @@
 #include "app/qt/RunLoopTimer.h"
 #include "board/TmExeDM.h"
 #include "platform/qt/QtDesktop.h"
+#include "platform/qt/WindowFrame.h"
 #include "script/CommandCode.h"
 #include "script/PrintF.h"
 #include "support/TempDir.h"
@@ -56,22 +57,37 @@ std::string Text(const QRect& r) {
   return out.str();
 }
 
-// Framed by the window manager, and the server shows the frame where Qt
-// knows it: the window stands where it will stay.
-bool Settled(const QWidget& window) {
+// Empty once the window is framed by the window manager and the server
+// shows the frame where Qt knows it; else what is still missing. The frame
+// shown is given back.
+std::string Unsettled(const QWidget& window, QRect& shown) {
   const QWindow* handle = window.windowHandle();
-  return handle && handle->isExposed() && !handle->frameMargins().isNull() &&
-         ShownFrame(window) == window.frameGeometry();
+  if (!handle || !handle->isExposed()) return "not exposed";
+  if (handle->frameMargins().isNull()) return "no frame margins";
+  shown = ShownFrame(window);
+  if (shown != ExpectedFrameGeometry(window))
+    return "shown at " + Text(shown) + ", known at " + Text(ExpectedFrameGeometry(window));
+  return {};
 }
 
-// Empty when the window's frame lies inside the available area of its
+bool Settled(const QWidget& window) {
+  QRect shown;
+  return Unsettled(window, shown).empty();
+}
+
+// Empty when the frame shown lies inside the available area of the window's
 // screen; else what lies outside.
-std::string OffScreen(const QWidget& window) {
-  const QRect frame = ShownFrame(window);
+std::string OffScreen(const QWidget& window, const QRect& frame) {
   const QRect area = window.screen() ? window.screen()->availableGeometry() : QRect();
   if (area.contains(frame)) return {};
-  return "frame " + Text(frame) + " outside the available area " + Text(area);
+  const QMargins m = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+  std::ostringstream margins;
+  margins << m.left() << ", " << m.top() << ", " << m.right() << ", " << m.bottom();
+  return "frame " + Text(frame) + " (window " + Text(window.geometry()) + ", margins " + margins.str() +
+         ") outside the available area " + Text(area);
 }
+
+std::string OffScreen(const QWidget& window) { return OffScreen(window, ShownFrame(window)); }
 
 // How the user opens a window from the board: a key, or a command posted as
 // the board's buttons post it, then the buttons of the windows on the way.
@@ -131,15 +147,24 @@ class WindowsFitTheScreen : public SessionTest {
   // manager has framed it, and closes it as the window manager does.
   // Answers what was off the screen, or why the window could not be checked.
   std::string OpenAndCheck(const TWindowCase& c) {
-    std::string found;
+    // The window manager may still move a frame it has shown (its own
+    // placement, or ours answering it): a frame is checked once two looks in
+    // a row find it settled in the same place.
+    std::string found, unsettled = "never shown";
+    QRect lastSeen;
     const TWindowWalk end = WalkToWindow(
-        *view, [&] { c.Open(*view); }, c.Through, c.Title, [](QWidget& target) { return Settled(target); },
-        [&found](QWidget& target) {
-          found = OffScreen(target);
-          SendCloseRequest(static_cast<std::uint32_t>(target.winId()));
-        });
+        *view, [&] { c.Open(*view); }, c.Through, c.Title,
+        [&](QWidget& target) {
+          QRect shown;
+          unsettled = Unsettled(target, shown);
+          const bool still = unsettled.empty() && shown == lastSeen;
+          lastSeen = unsettled.empty() ? shown : QRect();
+          if (still) found = OffScreen(target, shown);
+          return still;
+        },
+        [](QWidget& target) { SendCloseRequest(static_cast<std::uint32_t>(target.winId())); });
     if (end == TWindowWalk::NoButton) return "a button on the way did not show";
-    if (end == TWindowWalk::NoWindow) return "the window did not show framed";
+    if (end == TWindowWalk::NoWindow) return "the window did not show framed: " + unsettled;
     if (end == TWindowWalk::LoopHeld) return "the window's loop did not end";
     return found;
   }

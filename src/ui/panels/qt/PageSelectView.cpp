@@ -24,6 +24,7 @@
 #include "board/DropData.h"
 #include "core/Img.h"
 #include "platform/qt/FormPlacement.h"
+#include "platform/qt/WindowFrame.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ std::vector<TRect> TPageSelectView::MonitorRects() {
   return rects;
 }
 
-TRect TPageSelectView::MainWindowRect() { return FromQt(main_.frameGeometry()); }
+TRect TPageSelectView::MainWindowRect() { return FromQt(ExpectedFrameGeometry(main_)); }
 
 void TPageSelectView::Laid() {
   if (!strip_) return;

@@ -202,7 +202,7 @@ void TTmDialogView::MouseCheck() {
   }
   if (!isVisible() || !isEnabled()) return;
   const QPoint cursor = QCursor::pos();
-  const QRect frame = frameGeometry();
+  const QRect frame = ExpectedFrameGeometry(*this);
   dialog_.DialogMouseCheckTimerTimer({cursor.x(), cursor.y()},
                                      {frame.left(), frame.top(), frame.left() + frame.width(),
                                       frame.top() + frame.height()},

@@ -59,7 +59,7 @@ TTmExePanel2View::TTmExePanel2View(TTmExePanel2F& panel, QWidget* owner) : QDial
   if (panel_.Mode == static_cast<int>(M::Cutter)) {
     connect(&mouseCheck_, &QTimer::timeout, this, [this] {
       const QPoint at = QCursor::pos();
-      const QRect frame = frameGeometry();
+      const QRect frame = ExpectedFrameGeometry(*this);
       panel_.DialogMouseCheckTimerTimer({at.x(), at.y()}, {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
                                         MillisecondsOfDay());
       CloseIfAsked();
