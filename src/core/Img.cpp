@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "core/Messages.h"
 #include "core/RowKernel.h"
@@ -52,6 +54,15 @@ void* DefaultAllocate(size_t bytes, bool cleared) {
 
 TPixelAllocator gAllocate = DefaultAllocate;
 TMemoryReleaser gReleaseMemory = nullptr;
+// The thread that installed the releaser: the board's. Its caches and its
+// message boxes are that thread's alone, so a picture made on a worker
+// thread fails quietly and its taker tells the user.
+std::atomic<std::thread::id> gReleaserThread;
+
+bool MayReleaseAndTell() {
+  const std::thread::id owner = gReleaserThread.load(std::memory_order_relaxed);
+  return owner == std::thread::id() || owner == std::this_thread::get_id();
+}
 
 TRect CentredBounds(int32_t width, int32_t height) {
   const int32_t left = -(width / 2);
@@ -77,6 +88,7 @@ TPixelAllocator SetPixelAllocator(TPixelAllocator allocator) {
 TMemoryReleaser SetMemoryReleaser(TMemoryReleaser releaser) {
   TMemoryReleaser previous = gReleaseMemory;
   gReleaseMemory = releaser;
+  gReleaserThread.store(releaser ? std::this_thread::get_id() : std::thread::id(), std::memory_order_relaxed);
   return previous;
 }
 
@@ -95,13 +107,13 @@ void TImg::Allocate(int32_t width, int32_t height, bool cleared) {
   if (sane && bytes <= kMaxBytes) {
     Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes), cleared));
     if (!Pixels) {
-      if (gReleaseMemory) gReleaseMemory();
+      if (gReleaseMemory && MayReleaseAndTell()) gReleaseMemory();
       Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes), cleared));
     }
   }
   if (!Pixels) {
     AllocationFailed = true;
-    ShowErrorMessage("ﾒﾓﾘが足りません (Image)");
+    if (MayReleaseAndTell()) ShowErrorMessage("ﾒﾓﾘが足りません (Image)");
   }
 }
 

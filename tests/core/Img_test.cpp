@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "support/RecordingDesktop.h"
@@ -383,6 +384,26 @@ TEST_F(ImgMemory, TwoFailuresLeaveAnImageThatIgnoresEverything) {
   EXPECT_EQ(copy.Pixels, nullptr);
   EXPECT_EQ(TFailingAllocator::calls, callsBefore);
   EXPECT_EQ(MemoryMessages(), 1);  // shown once for this image
+}
+
+TEST_F(ImgMemory, APictureMadeOnAWorkerThreadFailsQuietly) {
+  // The board's caches and message boxes belong to the thread that
+  // installed the releaser; a reader thread's failure is told by its taker.
+  TFailingAllocator::failuresLeft = 2;
+  bool failed = false;
+  std::thread([&failed] {
+    TImg image(8, 6);
+    failed = image.Pixels == nullptr && image.AllocationFailed;
+  }).join();
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(TFailingAllocator::calls, 2);
+  EXPECT_EQ(TFailingAllocator::releases, 0);
+  EXPECT_EQ(MemoryMessages(), 0);
+
+  TFailingAllocator::failuresLeft = 2;
+  TImg onTheBoardsThread(8, 6);
+  EXPECT_EQ(TFailingAllocator::releases, 1);
+  EXPECT_EQ(MemoryMessages(), 1);
 }
 
 TEST_F(ImgMemory, AbsurdSizesFailWithoutAskingForMemory) {
