@@ -37,7 +37,8 @@ void TPictureReadAhead::Run(std::stop_token stop) {
     {
       std::unique_lock guard(Lock);
       const auto nothingLeft = [this] { return Claimed >= FailedAt; };
-      if (!Changed.wait(guard, stop, [&] { return nothingLeft() || MayClaim(); }) || nothingLeft()) return;
+      Changed.wait(guard, stop, [&] { return nothingLeft() || MayClaim(); });
+      if (stop.stop_requested() || nothingLeft()) return;
       index = Claimed++;
       if (!Spares.empty()) {
         picture = std::move(Spares.back());

@@ -80,12 +80,15 @@ TEST(PictureReadAhead, AFailedFileEndsTheListAndFilesFarPastItAreNeverRead) {
 }
 
 TEST(PictureReadAhead, AGivenBackPictureIsReadIntoAgainWithoutWhereItWasWritten) {
+  constexpr int kFiles = 8;
   std::mutex lock;
+  std::vector<int> started;
   std::vector<const std::uint32_t*> buffers;
   bool streamLeft = false;
-  TPictureReadAhead pictures(Files(8), [&](TImg& picture, const std::string&) {
+  TPictureReadAhead pictures(Files(kFiles), [&](TImg& picture, const std::string& path) {
     {
       std::lock_guard guard(lock);
+      started.push_back(std::stoi(path));
       // A new picture is 32 x 32; one of 8 x 8 was given back.
       if (picture.Width == 8) buffers.push_back(picture.Pixels);
       streamLeft = streamLeft || picture.RawStream;
@@ -93,19 +96,30 @@ TEST(PictureReadAhead, AGivenBackPictureIsReadIntoAgainWithoutWhereItWasWritten)
     if (picture.Width != 8) picture.ResizeCanvas(8, 8);
     return true;
   });
+  const auto hasStarted = [&](int file) {
+    std::lock_guard guard(lock);
+    return std::find(started.begin(), started.end(), file) != started.end();
+  };
   std::vector<const std::uint32_t*> givenBack;
   int stream = 0;
-  for (int file = 0; file < 8; ++file) {
+  const int ahead = static_cast<int>(TPictureReadAhead::kAhead);
+  for (int file = 0; file < kFiles; ++file) {
     std::unique_ptr<TImg> picture = pictures.Take();
     ASSERT_NE(picture, nullptr);
     picture->RawStream = reinterpret_cast<TVFile*>(&stream);
     givenBack.push_back(picture->Pixels);
     pictures.GiveBack(std::move(picture));
+    // A taker slower than the readers: the file this take let a reader start
+    // on is under way before the next take.
+    if (file + ahead < kFiles) {
+      ASSERT_TRUE(WaitUntil([&] { return hasStarted(file + ahead); }));
+    }
   }
   std::lock_guard guard(lock);
-  // The fourth file on is read only once pictures were taken and given back;
-  // one finding none left leaves two for a later one: four at least.
-  EXPECT_GE(buffers.size(), 4u);
+  // Each file from the one after the first such file on finds a buffer given
+  // back and not yet read into (that first one may start before a picture is
+  // given back).
+  EXPECT_GE(buffers.size(), static_cast<std::size_t>(kFiles - ahead - 1));
   for (const std::uint32_t* buffer : buffers)
     EXPECT_NE(std::find(givenBack.begin(), givenBack.end(), buffer), givenBack.end());
   EXPECT_FALSE(streamLeft);
