@@ -1,7 +1,9 @@
 // Opening 20 serial-numbered 1920 x 1080 JPEG files as one image part of 20
 // pages through the main window's OpenFileByType (the files read from disk,
 // the frames stored in the part's container), against decoding the same
-// files with plain libjpeg-turbo in the same run.
+// files with plain libjpeg-turbo in the same run. Storing 20 decoded
+// pictures as the part's frames is timed on its own: the open decodes beside
+// the storing, which it cannot go below.
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -29,6 +31,7 @@
 #include "core/ImgFiles.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "parts/ImageObjData.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 
@@ -100,6 +103,36 @@ void BM_OpenSerialImages(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSerialImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_StoreDecodedFrames(benchmark::State& state) {
+  TWindow& w = MadeOnce<TWindow>();
+  // One picture in memory that was just written, as the open's pictures are
+  // when they are stored; its first pixel tells the frames apart, so that
+  // none is taken for a repeat of the one before.
+  TImg picture(1, 1);
+  LoadJpegFileWithMask(picture, w.files[0], false);
+  std::uint32_t mark = 0;
+  for (auto _ : state) {
+    // As the open stores them: the first sizes the part, each next one a page.
+    auto part = std::make_unique<TObj>(nullptr, "slide", kKindImage, -1);
+    for (int i = 0; i < kFiles; ++i) {
+      if (i == 0)
+        part->SetSize(kWidth, kHeight, nullptr);
+      else
+        part->InsertPage(i, "", -1);
+      picture.Pixels[0] = ++mark;
+      part->GetTypeData<TImageObjData>()->SetFrameImage(i, &picture, nullptr);
+    }
+    if (part->PageCount() != kFiles) {
+      state.SkipWithError("the frames were not stored");
+      break;
+    }
+    state.PauseTiming();
+    part.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StoreDecodedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LibjpegDecodeFiles(benchmark::State& state) {
   TWindow& w = MadeOnce<TWindow>();
   std::vector<std::uint32_t> pixels;
@@ -119,6 +152,9 @@ int main(int argc, char** argv) {
       const double ratio = open->Ratio();
       std::printf("\n%d serial %d x %d JPEGs as one image part: %.1f ms, %.2f x decoding them with libjpeg-turbo\n",
                   kFiles, kWidth, kHeight, open->Ours, ratio);
+      if (const auto stored = reporter.Time("BM_StoreDecodedFrames/real_time"))
+        std::printf("storing %d decoded pictures alone as the part's frames (%.0f MB): %.1f ms, %.2f x decoding\n",
+                    kFiles, kFiles * kWidth * kHeight * 4.0 / 1e6, *stored, *stored / open->Peer);
       PrintGoal("47 opening: 20 serial 1920 x 1080 JPEGs as one image part within 1.3 x libjpeg-turbo decoding",
                 Figure(open->Ours, 1, "ms"), "libjpeg-turbo decode " + Figure(open->Peer, 1, "ms"), ratio,
                 ratio <= 1.3);

@@ -145,7 +145,7 @@ std::unique_ptr<TObj> MakeImagePages(const std::vector<std::string>& list, const
   });
   for (int i = 0; i < n; ++i) {
     UpdateProgress("", -(i * 100 / n));
-    const std::unique_ptr<TImg> picture = pictures.Take();
+    std::unique_ptr<TImg> picture = pictures.Take();
     if (!picture) {
       ShowErrorMessage(PictureErrorMessage(list[i], key));
       failed = true;
@@ -161,6 +161,7 @@ std::unique_ptr<TObj> MakeImagePages(const std::vector<std::string>& list, const
       part->InsertPage(i, "", -1);
     }
     data->SetFrameImage(i, picture.get(), nullptr);
+    pictures.GiveBack(std::move(picture));
   }
   SetProgressTitle("", false);
   return failed ? nullptr : std::move(part);

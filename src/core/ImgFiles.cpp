@@ -98,9 +98,12 @@ bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit, bo
   }
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(fileName, bytes, kMaxFileBytes)) return false;
-  // Straight into the image: no second picture-sized buffer.
+  // Straight into the image: no second picture-sized buffer. The decoder
+  // writes every pixel of a picture it reads whole (a damaged one with grey
+  // blocks), so the buffer is not cleared first, and one of this size is
+  // read into again.
   const TJpegTarget intoImage = [&image](int32_t width, int32_t height) -> uint32_t* {
-    if (!ReplacePixelBuffer(image, width, height)) return nullptr;
+    if (!ReusePixelBuffer(image, width, height)) return nullptr;
     image.Bounds = image.Area = TRect{0, 0, width, height};
     return image.Pixels;
   };

@@ -14,6 +14,18 @@ bool ReplacePixelBuffer(TImg& image, int32_t width, int32_t height) {
   return image.HasPixels();
 }
 
+bool ReusePixelBuffer(TImg& image, int32_t width, int32_t height) {
+  if (image.HasPixels() && image.Width == width && image.Height == height) {
+    std::memset(image.Pixels + int64_t{width} * height, 0, size_t(width) * 2 * 4);
+    return true;
+  }
+  TImg fresh(TRect{0, 0, width, height}, TUnsetPixels{});
+  std::swap(image.Pixels, fresh.Pixels);
+  image.Width = fresh.Width;
+  image.Height = fresh.Height;
+  return image.HasPixels();
+}
+
 bool TakeDecodedPicture(TImg& image, const TDecodedImage& picture) {
   const size_t count = static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height);
   if (picture.Width <= 0 || picture.Height <= 0 || picture.Pixels.size() != count) return false;

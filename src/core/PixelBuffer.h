@@ -9,6 +9,10 @@ class TImg;
 // allocation with its memory-release retry and message. False when the
 // allocation failed; the image then has no buffer.
 bool ReplacePixelBuffer(TImg& image, int32_t width, int32_t height);
+// The same for a caller that writes every pixel before any is read: the
+// pixels are left as the memory had them (the spare rows read as nothing),
+// and a buffer of that size the image has already is kept.
+bool ReusePixelBuffer(TImg& image, int32_t width, int32_t height);
 
 struct TDecodedImage;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -262,9 +263,11 @@ TEST_F(OpenFileByType, TheSerialQuestionFollowsItsRememberedAnswer) {
 }
 
 TEST_F(OpenFileByType, SerialJpegPagesHoldEveryPixelOfTheirFilesAsDecodedAlone) {
-  // More files than are decoded ahead, each with detail the coder keeps.
+  // More files than are decoded ahead, each with detail the coder keeps; the
+  // pictures are decoded into the buffers of those stored before them.
+  constexpr int kFiles = 9;
   std::vector<std::string> paths;
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= kFiles; ++i) {
     TImg image(48, 32);
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 48; ++x)
@@ -273,15 +276,21 @@ TEST_F(OpenFileByType, SerialJpegPagesHoldEveryPixelOfTheirFilesAsDecodedAlone) 
     paths.push_back(folder.File("shot" + std::to_string(i) + ".jpg"));
     ASSERT_TRUE(SaveImageAsJpegFile(image, paths.back(), 80));
   }
+  // A file cut short still opens, its missing rows as the decoder fills them.
+  std::ifstream in(paths[6], std::ios::binary);
+  const std::string cut((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Write("shot7.jpg", cut.substr(0, cut.size() * 3 / 4));
   main.Opening().SetSerialImageAnswer(2);
   TObj* part = Load(paths[0], 1);
   ASSERT_NE(part, nullptr);
-  ASSERT_EQ(part->PageCount(), 5);
+  ASSERT_EQ(part->PageCount(), kFiles);
   auto* data = part->GetTypeData<TImageObjData>();
   ASSERT_NE(data, nullptr);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kFiles; ++i) {
     TImg alone(1, 1);
-    ASSERT_TRUE(LoadJpegFileWithMask(alone, paths[static_cast<std::size_t>(i)], false));
+    bool incomplete = false;
+    ASSERT_TRUE(LoadJpegFileWithMask(alone, paths[static_cast<std::size_t>(i)], false, incomplete));
+    EXPECT_EQ(incomplete, i == 6);
     std::unique_ptr<TImg> page = data->FramePicture(i);
     ASSERT_TRUE(page && page->HasPixels());
     ASSERT_EQ(page->Width, 48);
@@ -291,15 +300,19 @@ TEST_F(OpenFileByType, SerialJpegPagesHoldEveryPixelOfTheirFilesAsDecodedAlone) 
 }
 
 TEST_F(OpenFileByType, AnUnreadableSerialPictureIsToldByNameAndOpensNothing) {
-  const std::string first = Picture("s1.png", 8, 8, 0xFF0000FF);
-  Picture("s2.png", 8, 8, 0xFF00FF00);
-  const std::string broken = Write("s3.png", "not a picture");
-  Picture("s4.png", 8, 8, 0xFFFF0000);
-  Picture("s5.png", 8, 8, 0xFFFF0000);
   main.Opening().SetSerialImageAnswer(2);
-  EXPECT_EQ(Load(first, 1), nullptr);
-  ASSERT_EQ(desktop.boxes().size(), 1u);
-  EXPECT_EQ(desktop.boxes()[0].text, "PNGﾌｧｲﾙ\r" + broken + "\rの読み込みｴﾗｰが発生しました。");
+  for (const auto& [ext, kind] : std::vector<std::pair<std::string, std::string>>{{".png", "PNG"}, {".jpg", "JPEG"}}) {
+    const std::size_t boxes = desktop.boxes().size();
+    const std::string first = Picture("s1" + ext, 8, 8, 0xFF0000FF);
+    Picture("s2" + ext, 8, 8, 0xFF00FF00);
+    const std::string broken = Write("s3" + ext, "not a picture");
+    // More than are read ahead follow it, one of them unreadable too.
+    for (int i = 4; i <= 9; ++i) Picture("s" + std::to_string(i) + ext, 8, 8, 0xFFFF0000);
+    Write("s6" + ext, "nor this");
+    EXPECT_EQ(Load(first, 1), nullptr) << ext;
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1) << ext;
+    EXPECT_EQ(desktop.boxes().back().text, kind + "ﾌｧｲﾙ\r" + broken + "\rの読み込みｴﾗｰが発生しました。");
+  }
 }
 
 TEST_F(OpenFileByType, ALonePictureIsNotAskedAbout) {

@@ -176,6 +176,32 @@ TEST_F(ImgFiles, JpegFailuresLeaveTheImage) {
   }
 }
 
+TEST_F(ImgFiles, JpegReadIntoAnImageOfItsSizeSetsEveryPixelAsIntoANewOne) {
+  // Detail in every block, so that a cut file leaves rows the data never reached.
+  TImg source(40, 24);
+  std::mt19937 noise(7);
+  for (int i = 0; i < 40 * 24; ++i) source.Pixels[i] = 0xFF000000u | (noise() & 0xFFFFFFu);
+  const std::vector<uint8_t> whole = Jpeg(source, 90);
+  Write("whole.jpg", whole);
+  Write("cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
+  for (const char* name : {"whole.jpg", "cut.jpg"}) {
+    TImg fresh(1, 1);
+    bool incomplete = false;
+    ASSERT_TRUE(LoadJpegFileWithMask(fresh, Path(name), false, incomplete)) << name;
+    EXPECT_EQ(incomplete, std::string(name) == "cut.jpg");
+    // An image of the same size with other pixels, spare rows included.
+    TImg used(40, 24);
+    std::fill_n(used.Pixels, 40 * 26, 0xDEADBEEFu);
+    used.Bounds = used.Area = TRect{-20, -12, 20, 12};
+    const uint32_t* buffer = used.Pixels;
+    ASSERT_TRUE(LoadJpegFileWithMask(used, Path(name), false)) << name;
+    EXPECT_EQ(used.Pixels, buffer) << name;
+    EXPECT_EQ(used.Bounds, (TRect{0, 0, 40, 24})) << name;
+    EXPECT_TRUE(std::equal(fresh.Pixels, fresh.Pixels + 40 * 24, used.Pixels)) << name;
+    EXPECT_TRUE(std::all_of(used.Pixels + 40 * 24, used.Pixels + 40 * 26, [](uint32_t p) { return p == 0; })) << name;
+  }
+}
+
 TEST_F(ImgFiles, JpegSaveOfOnePixelIsTwoByTwoAtQuality100) {
   TImg image(1, 1);
   image.Fill(0xFF336699u);
