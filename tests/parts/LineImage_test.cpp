@@ -310,6 +310,51 @@ TEST(LineImage, ArcStepKernelsAgreeBitForBit) {
   if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
 }
 
+// The vector kernels work out the square root table's entries instead of
+// reading them: every square the table holds (whole ones, those just below
+// and above a whole one, those at its last entry and just beyond it) gives
+// each kernel the table's root, in runs of every length so that the tails
+// of a vector are held too. With a circle of no radius the distance across
+// is the root itself.
+TEST(LineImage, ArcStepKernelsGiveTheRootTablesRoots) {
+  InitFastSqrtTable();
+  TArcStepFrame frame;
+  frame.HalfThickness = 0.5, frame.Thickness = 1, frame.Length = 10, frame.LengthEnd = 1;
+  frame.EndProjection = 1;
+  std::mt19937 random(4848);
+  int compared = 0, cases = 0;
+  // Centres on a pixel (whole squares), a hair off one and halfway between.
+  for (const double offset : {0.0, 1e-7, 0.5, 0.999999}) {
+    frame.LocalX = offset, frame.LocalY = offset / 2;
+    std::int32_t xs[kArcStepChunk], ys[kArcStepChunk];
+    int count = 0;
+    // The columns right of the centre over rows reaching past the table's
+    // last square (181 squared is 32761, 182 squared 33124).
+    auto flush = [&] {
+      compared += HoldKernelsToPlain(count, cases++, [&](TRowKernel kernel, double* d, double* e, double* f,
+                                                         TArcPixelFate* fate) {
+        return ArcStepPlacesWith(kernel, frame, xs, ys, count, d, e, f, fate);
+      });
+      double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
+      TArcPixelFate fate[kArcStepChunk];
+      ASSERT_TRUE(ArcStepPlacesWith(TRowKernel::Plain, frame, xs, ys, count, d, e, f, fate));
+      for (int k = 0; k < count; ++k) {
+        const double dx = xs[k] - frame.LocalX, dy = ys[k] - frame.LocalY;
+        ASSERT_EQ(d[k], FastSqrt(dx * dx + dy * dy)) << "pixel " << xs[k] << ", " << ys[k];
+      }
+      count = 0;
+    };
+    int run = 1 + static_cast<int>(random() % kArcStepChunk);
+    for (std::int32_t y = 0; y <= 184; y += 1 + (y > 8 && y < 176) * 3)
+      for (std::int32_t x = 0; x <= 184; ++x) {
+        xs[count] = x, ys[count] = y;
+        if (++count == run) flush(), run = 1 + static_cast<int>(random() % kArcStepChunk);
+      }
+    if (count > 0) flush();
+  }
+  if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
+}
+
 // The vector kernels that work out a line's places give the plain kernel's
 // values to the last bit, and the fates the pixel routine's tests give:
 // upright and mirrored, joined and open ends, pixels on the band's edges,
