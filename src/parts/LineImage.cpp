@@ -588,10 +588,10 @@ void TLineImage::PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t
   if (e < -1 || e > IntThickness) return;
   if (StartJoin && f < 0) {
     if (-StartSin * (x - StartX) + StartCos * (y - StartY) < 0.01) return;
-    if (std::hypot(x - StartX, y - StartY) > JoinReach) return;
+    if (FartherThan(x - StartX, y - StartY, JoinReach)) return;
   } else if (EndJoin && f > Length) {
     if (-EndSin * (x - EndX) + EndCos * (y - EndY) < -0.01) return;
-    if (std::hypot(x - EndX, y - EndY) > JoinReach) return;
+    if (FartherThan(x - EndX, y - EndY, JoinReach)) return;
   } else if (!((LengthStart <= 0 && f <= LengthEnd + 1) || (LengthEnd >= Length - 1 && f >= LengthStart - 1) ||
                (f >= LengthStart - 1 && f <= LengthEnd + 2))) {
     return;
