@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -56,6 +57,20 @@ int HoldKernelsToPlain(int count, int caseNumber, TPlaces&& places) {
   return compared;
 }
 
+// The current arc step plotted row by row over the box in tiles of columns,
+// as the drawing's stamp rectangles cut a picture (23 wide: no multiple of
+// a vector, and the last one narrower): a tile beside the step's wedges or
+// joins leaves their rows out.
+void PlotArcRowsInTiles(TLineImage& line, const TRect& box) {
+  constexpr std::int32_t kTile = 23;
+  for (std::int32_t x0 = box.left; x0 < box.right; x0 += kTile) {
+    const std::int32_t x1 = std::min(box.right, x0 + kTile);
+    std::int32_t top = box.top, bottom = box.bottom;
+    line.ArcRows(top, bottom, x0, x1);
+    line.PlotArcRows(top, bottom, x0, x1, nullptr);
+  }
+}
+
 // A stroke without a pen of the given thickness drawing into target.
 TLineImage PenlessLine(TImg& target, int thickness, bool roundCaps) {
   TLineImage line(nullptr, 1, 1);
@@ -103,9 +118,7 @@ void PlotBothWays(const TStep& s, TImg& rows, TImg& pixels) {
     line.SetArcStep(sx, sy, mx, my, ex, ey, before, before + step);
     const TRect& b = target.Bounds;
     if (byRow) {
-      std::int32_t top = b.top, bottom = b.bottom;
-      line.ArcRows(top, bottom);
-      line.PlotArcRows(top, bottom, b.left, b.right, nullptr);
+      PlotArcRowsInTiles(line, b);
       return;
     }
     for (std::int32_t y = b.top; y < b.bottom; ++y)
@@ -210,9 +223,7 @@ TEST(LineImage, ArcRowsWithTheArcsRingLeaveOutOnlyPixelsThePixelRoutineDrops) {
         const TPlace& p = steps[static_cast<std::size_t>(k)];
         line.SetArcStep(p.Sx, p.Sy, p.Mx, p.My, p.Ex, p.Ey, p.L0, p.L1, &circles[static_cast<std::size_t>(k)]);
         if (target == &rows) {
-          std::int32_t top = b.top, bottom = b.bottom;
-          line.ArcRows(top, bottom);
-          line.PlotArcRows(top, bottom, b.left, b.right, nullptr);
+          PlotArcRowsInTiles(line, b);
           continue;
         }
         for (std::int32_t y = b.top; y < b.bottom; ++y)
