@@ -41,6 +41,19 @@ inline double FastSqrt(double x) {
   return std::sqrt(x);  // also for a NaN
 }
 
+// Whether (dx, dy) lies farther than reach from the origin, exactly as
+// std::hypot(dx, dy) > reach tells it. The square settles every point but
+// those within a billionth of the reach (its rounding is a million times
+// finer), where hypot decides: a stroke's joins ask this of many pixels.
+inline bool FartherThan(double dx, double dy, double reach) {
+  if (reach >= 1e-100 && reach <= 1e100) {
+    const double square = dx * dx + dy * dy, edge = reach * reach;
+    if (square < edge * (1 - 1e-9)) return false;
+    if (square > edge * (1 + 1e-9)) return true;
+  }
+  return std::hypot(dx, dy) > reach;
+}
+
 // The largest or smallest element; 0 for an empty list.
 double MaxOfDoubles(std::span<const double> values);
 double MinOfDoubles(std::span<const double> values);

@@ -23,24 +23,22 @@ void RootsPlain(const double* q, double* rho, int count) {
 }
 
 #if TARMOLA_X86
-// The table read a few squares at a time; a square beyond it (or not a
-// number) reads nothing and keeps its root.
+// The table's entry for a square q below its size is the root of trunc(q)
+// scaled to 2^-15 and truncated, and each of those steps is exact in a
+// vector register: worked out lane by lane it matches the table to the last
+// bit, with one square root a lane (of trunc(q) or of q) and no reading of
+// the table, whose gathers cost more than the arithmetic on some processors.
+// A square beyond the table (or not a number) keeps its plain root.
 TARMOLA_AVX2_ATTR void RootsAvx2(const double* q, double* rho, int count) {
-  const __m256d limit = _mm256_set1_pd(kFastSqrtTableSize), unit = _mm256_set1_pd(0x1p-15);
+  constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+  const __m256d limit = _mm256_set1_pd(kFastSqrtTableSize), scale = _mm256_set1_pd(0x1p15);
+  const __m256d unit = _mm256_set1_pd(0x1p-15);
   int i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m256d square = _mm256_loadu_pd(q + i);
     const __m256d small = _mm256_cmp_pd(square, limit, _CMP_LT_OQ);
-    const __m256d root = _mm256_sqrt_pd(square);
-    if (_mm256_movemask_pd(small) == 0) {
-      _mm256_storeu_pd(rho + i, root);
-      continue;
-    }
-    // Where the square is beyond the table its index is never read.
-    const __m128i index = _mm256_cvttpd_epi32(_mm256_and_pd(square, small));
-    const __m128i lanes = _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_set1_pd(-1), small));
-    const __m128i read = _mm_mask_i32gather_epi32(_mm_setzero_si128(), FastSqrtTable, index, lanes, 4);
-    const __m256d table = _mm256_mul_pd(_mm256_cvtepi32_pd(read), unit);
+    const __m256d root = _mm256_sqrt_pd(_mm256_blendv_pd(square, _mm256_round_pd(square, kTruncate), small));
+    const __m256d table = _mm256_mul_pd(_mm256_round_pd(_mm256_mul_pd(root, scale), kTruncate), unit);
     _mm256_storeu_pd(rho + i, _mm256_blendv_pd(root, table, small));
   }
   for (; i < count; ++i)
@@ -48,20 +46,16 @@ TARMOLA_AVX2_ATTR void RootsAvx2(const double* q, double* rho, int count) {
 }
 
 TARMOLA_AVX512_ATTR void RootsAvx512(const double* q, double* rho, int count) {
-  const __m512d limit = _mm512_set1_pd(kFastSqrtTableSize), unit = _mm512_set1_pd(0x1p-15);
+  constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+  const __m512d limit = _mm512_set1_pd(kFastSqrtTableSize), scale = _mm512_set1_pd(0x1p15);
+  const __m512d unit = _mm512_set1_pd(0x1p-15);
   for (int i = 0; i < count; i += 8) {
     const __mmask8 lanes = static_cast<__mmask8>(count - i >= 8 ? 0xFF : (1u << (count - i)) - 1);
     const __m512d square = _mm512_maskz_loadu_pd(lanes, q + i);
     const __mmask8 small = _mm512_mask_cmp_pd_mask(lanes, square, limit, _CMP_LT_OQ);
-    __m512d root = _mm512_sqrt_pd(square);
-    if (small != 0) {
-      const __m256i index = _mm512_maskz_cvttpd_epi32(small, square);
-      const __m512i read = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), static_cast<__mmask16>(small),
-                                                       _mm512_castsi256_si512(index), FastSqrtTable, 4);
-      const __m512d table = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(read)), unit);
-      root = _mm512_mask_blend_pd(small, root, table);
-    }
-    _mm512_mask_storeu_pd(rho + i, lanes, root);
+    const __m512d root = _mm512_sqrt_pd(_mm512_mask_roundscale_pd(square, small, square, kTruncate));
+    const __m512d table = _mm512_mul_pd(_mm512_roundscale_pd(_mm512_mul_pd(root, scale), kTruncate), unit);
+    _mm512_mask_storeu_pd(rho + i, lanes, _mm512_mask_blend_pd(small, root, table));
   }
 }
 #endif

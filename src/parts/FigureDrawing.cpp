@@ -200,7 +200,7 @@ void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double 
   const bool far = q > 9 * line.LocalRadius * line.LocalRadius;
   const TLineImage::TNearCentre near{PixelOf(centreX), PixelOf(centreY), std::trunc(std::min(q, 9e18))};
   std::int32_t top = rect.top, bottom = rect.bottom;
-  line.ArcRows(top, bottom);
+  line.ArcRows(top, bottom, rect.left, rect.right);
   top = static_cast<std::int32_t>(std::max<std::int64_t>(top, band.Top));
   bottom = static_cast<std::int32_t>(std::min<std::int64_t>(bottom, band.Bottom));
   if (top < bottom) line.PlotArcRows(top, bottom, rect.left, rect.right, far ? &near : nullptr);

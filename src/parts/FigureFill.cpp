@@ -188,13 +188,53 @@ class TFigureFill::TMaskLoan {
 
 namespace {
 
+// An entry of the outline a row may cross: the line from table[Prev] to
+// table[At], or the arc at At.
+struct TScanEntry {
+  std::size_t At = 0, Prev = 0;
+  bool Arc = false;
+};
+
+// The entries of the outline, in the order the rows take them, that can
+// cross a row from first to last (image y): a line only between its ends'
+// rows, an arc only within its circle's rows (as CandidateRows bounds them,
+// with the same slack); the others give those rows no crossing.
+std::vector<TScanEntry> EntriesOfRows(const std::vector<TDrawSegment>& table, const TPartTransform& t, double first,
+                                      double last) {
+  const std::size_t n = table.size();
+  const double reachY = std::hypot(t.fd, t.fe);
+  const bool undoes = Undoes(t);
+  std::vector<TScanEntry> entries;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const std::size_t at = i % n;
+    const TDrawSegment& e = table[at];
+    if (e.Flag == TPointFlag::Arc && at != 0 && at + 1 < n) {
+      ++i;
+      const double cy = t.fd * e.CentreX + t.fe * e.CentreY + t.ff;
+      const double reach = (e.Radius + 0.01) * reachY;
+      const double slack = 2 + 1e-6 * (std::fabs(cy) + reach + std::fabs(first) + std::fabs(last));
+      const bool apart = cy + reach + slack < first || cy - reach - slack > last;
+      if (undoes && std::isfinite(cy) && std::isfinite(reach) && std::isfinite(slack) && apart) continue;
+      entries.push_back({at, at, true});
+      continue;
+    }
+    const std::size_t prev = (i - 1) % n;
+    const double ya = table[prev].DrawnY, yb = e.DrawnY;
+    if ((ya < first && yb < first) || (ya >= last && yb >= last)) continue;
+    entries.push_back({at, prev, false});
+  }
+  return entries;
+}
+
 // Scan-converts the outline into the mask's rows [from, to).
 void ScanRows(const TImg& image, const TPartTransform& t, const std::vector<TDrawSegment>& table,
               const std::vector<TChord>& chords, std::uint8_t* mask, std::int64_t from, std::int64_t to,
               std::int64_t& firstRow, std::int64_t& lastRow) {
   const std::int64_t width = image.Width;
-  const std::size_t n = table.size();
   const TRect& b = image.Bounds;
+  if (from >= to) return;
+  const std::vector<TScanEntry> entries =
+      EntriesOfRows(table, t, static_cast<double>(b.top + from), static_cast<double>(b.top + to - 1));
   std::vector<double> crossings;
   for (std::int64_t r = from; r < to; ++r) {
     const double y = static_cast<double>(b.top + r);
@@ -208,15 +248,12 @@ void ScanRows(const TImg& image, const TPartTransform& t, const std::vector<TDra
     line.U = std::cos(theta), line.V = std::sin(theta);
 
     crossings.clear();
-    for (std::size_t i = 1; i <= n; ++i) {
-      const std::size_t at = i % n;
-      const TDrawSegment& e = table[at];
-      if (e.Flag == TPointFlag::Arc && at != 0 && at + 1 < n) {
-        ArcCrossings(table, at, chords[at], line, t, crossings);
-        ++i;
+    for (const TScanEntry& entry : entries) {
+      if (entry.Arc) {
+        ArcCrossings(table, entry.At, chords[entry.At], line, t, crossings);
         continue;
       }
-      const TDrawSegment& p = table[(i - 1) % n];
+      const TDrawSegment &p = table[entry.Prev], &e = table[entry.At];
       const double ya = p.DrawnY, yb = e.DrawnY;
       if (!((ya < y && y <= yb) || (yb < y && y <= ya))) continue;
       if (std::fabs(ya - yb) <= 1e-100)

@@ -376,13 +376,22 @@ void TLineImage::ReachLine() {
   }
 }
 
-void TLineImage::ArcRows(std::int32_t& top, std::int32_t& bottom) const {
+void TLineImage::ArcRows(std::int32_t& top, std::int32_t& bottom, std::int32_t x0, std::int32_t x1) const {
   if (!Reach.Known || !Reach.Wedges || top >= bottom) return;
+  // A wedge whose box lies beside the columns, or a join whose reach does
+  // (by a pixel more than ArcRowStretches widens it), gives no row a
+  // stretch: the step's mirrored wedge lies across its circle, and most
+  // steps lie far from the arc's ends.
   double lo = HUGE_VAL, hi = -HUGE_VAL;
-  for (int w = 0; w < Reach.WedgeCount; ++w) lo = std::min(lo, Reach.Box[w][1]), hi = std::max(hi, Reach.Box[w][3]);
+  for (int w = 0; w < Reach.WedgeCount; ++w) {
+    const double* box = Reach.Box[w];
+    if (box[0] > x1 || box[2] < x0) continue;
+    lo = std::min(lo, box[1]), hi = std::max(hi, box[3]);
+  }
   const double join = JoinReach + 1;
-  if (StartJoin) lo = std::min(lo, StartY - join), hi = std::max(hi, StartY + join);
-  if (EndJoin) lo = std::min(lo, EndY - join), hi = std::max(hi, EndY + join);
+  auto beside = [&](double x) { return x + join + 1 < x0 || x - join - 1 > x1; };
+  if (StartJoin && !beside(StartX)) lo = std::min(lo, StartY - join), hi = std::max(hi, StartY + join);
+  if (EndJoin && !beside(EndX)) lo = std::min(lo, EndY - join), hi = std::max(hi, EndY + join);
   // Not a number: the rows stay as they are.
   if (std::isnan(lo) || std::isnan(hi)) return;
   if (lo > hi) {
@@ -588,10 +597,10 @@ void TLineImage::PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t
   if (e < -1 || e > IntThickness) return;
   if (StartJoin && f < 0) {
     if (-StartSin * (x - StartX) + StartCos * (y - StartY) < 0.01) return;
-    if (std::hypot(x - StartX, y - StartY) > JoinReach) return;
+    if (FartherThan(x - StartX, y - StartY, JoinReach)) return;
   } else if (EndJoin && f > Length) {
     if (-EndSin * (x - EndX) + EndCos * (y - EndY) < -0.01) return;
-    if (std::hypot(x - EndX, y - EndY) > JoinReach) return;
+    if (FartherThan(x - EndX, y - EndY, JoinReach)) return;
   } else if (!((LengthStart <= 0 && f <= LengthEnd + 1) || (LengthEnd >= Length - 1 && f >= LengthStart - 1) ||
                (f >= LengthStart - 1 && f <= LengthEnd + 2))) {
     return;

@@ -69,8 +69,9 @@ class TLineImage {
   // leaving out the pixels of last (the stamp before it on the segment,
   // which visited them).
   void PlotLineStamp(const TRect& rect, const TRect& last, std::int32_t top, std::int32_t bottom);
-  // Narrows the rows [top, bottom) to those the current arc step can reach.
-  void ArcRows(std::int32_t& top, std::int32_t& bottom) const;
+  // Narrows the rows [top, bottom) to those where the current arc step can
+  // reach the columns [x0, x1).
+  void ArcRows(std::int32_t& top, std::int32_t& bottom, std::int32_t x0, std::int32_t x1) const;
   void PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
 
   // The fields the drawing sets.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -48,6 +49,41 @@ TEST(Geometry, FastSqrt) {
     EXPECT_LE(FastSqrt(x), std::sqrt(x)) << x;
     EXPECT_GE(FastSqrt(x), std::sqrt(std::floor(x)) - 0x1p-15) << x;
   }
+}
+
+// The square's short cut answers as hypot does everywhere, above all at the
+// reach itself: points on the circle of the reach and a few units in the
+// last place either side of it, points off every axis, reaches of every
+// size, and what is not a number or infinite.
+TEST(Geometry, FartherThanAnswersAsHypot) {
+  std::mt19937 random(909);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  int beyond = 0, within = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const double reach = i % 5 == 0 ? std::ldexp(uniform(1, 2), static_cast<int>(random() % 400) - 200)
+                                    : uniform(0.5, 40);
+    const double angle = uniform(-M_PI, M_PI);
+    double dx = reach * std::cos(angle), dy = reach * std::sin(angle);
+    // On the circle, or nudged a few units in the last place, or well off.
+    const int nudge = static_cast<int>(random() % 9) - 4;
+    for (int k = 0; k < std::abs(nudge); ++k) {
+      dx = std::nextafter(dx, nudge > 0 ? HUGE_VAL : -HUGE_VAL);
+      dy = std::nextafter(dy, nudge > 0 ? HUGE_VAL : -HUGE_VAL);
+    }
+    if (i % 7 == 0) dx *= uniform(0.5, 1.5), dy *= uniform(0.5, 1.5);
+    if (i % 11 == 0) dx = std::round(dx), dy = std::round(dy);
+    const bool expected = std::hypot(dx, dy) > reach;
+    ASSERT_EQ(FartherThan(dx, dy, reach), expected) << dx << ", " << dy << " against " << reach;
+    (expected ? beyond : within) += 1;
+  }
+  // Both answers were asked of often.
+  EXPECT_GT(beyond, 50000);
+  EXPECT_GT(within, 50000);
+  const double inf = HUGE_VAL;
+  const double odd[][3] = {{kNaN, 1, 5},  {1, 1, kNaN}, {inf, 0, 5},  {0, -inf, 1e300}, {3, 4, 5},
+                           {3, 4, -1},    {0, 0, 0},    {1e-200, 0, 0}, {1e-160, 0, 1e-160}, {1e200, 1e200, 1e200}};
+  for (const auto& c : odd)
+    EXPECT_EQ(FartherThan(c[0], c[1], c[2]), std::hypot(c[0], c[1]) > c[2]) << c[0] << ", " << c[1] << ", " << c[2];
 }
 
 TEST(Geometry, MaxAndMinOfDoubles) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -56,6 +57,20 @@ int HoldKernelsToPlain(int count, int caseNumber, TPlaces&& places) {
   return compared;
 }
 
+// The current arc step plotted row by row over the box in tiles of columns,
+// as the drawing's stamp rectangles cut a picture (23 wide: no multiple of
+// a vector, and the last one narrower): a tile beside the step's wedges or
+// joins leaves their rows out.
+void PlotArcRowsInTiles(TLineImage& line, const TRect& box) {
+  constexpr std::int32_t kTile = 23;
+  for (std::int32_t x0 = box.left; x0 < box.right; x0 += kTile) {
+    const std::int32_t x1 = std::min(box.right, x0 + kTile);
+    std::int32_t top = box.top, bottom = box.bottom;
+    line.ArcRows(top, bottom, x0, x1);
+    line.PlotArcRows(top, bottom, x0, x1, nullptr);
+  }
+}
+
 // A stroke without a pen of the given thickness drawing into target.
 TLineImage PenlessLine(TImg& target, int thickness, bool roundCaps) {
   TLineImage line(nullptr, 1, 1);
@@ -103,9 +118,7 @@ void PlotBothWays(const TStep& s, TImg& rows, TImg& pixels) {
     line.SetArcStep(sx, sy, mx, my, ex, ey, before, before + step);
     const TRect& b = target.Bounds;
     if (byRow) {
-      std::int32_t top = b.top, bottom = b.bottom;
-      line.ArcRows(top, bottom);
-      line.PlotArcRows(top, bottom, b.left, b.right, nullptr);
+      PlotArcRowsInTiles(line, b);
       return;
     }
     for (std::int32_t y = b.top; y < b.bottom; ++y)
@@ -210,9 +223,7 @@ TEST(LineImage, ArcRowsWithTheArcsRingLeaveOutOnlyPixelsThePixelRoutineDrops) {
         const TPlace& p = steps[static_cast<std::size_t>(k)];
         line.SetArcStep(p.Sx, p.Sy, p.Mx, p.My, p.Ex, p.Ey, p.L0, p.L1, &circles[static_cast<std::size_t>(k)]);
         if (target == &rows) {
-          std::int32_t top = b.top, bottom = b.bottom;
-          line.ArcRows(top, bottom);
-          line.PlotArcRows(top, bottom, b.left, b.right, nullptr);
+          PlotArcRowsInTiles(line, b);
           continue;
         }
         for (std::int32_t y = b.top; y < b.bottom; ++y)
@@ -306,6 +317,51 @@ TEST(LineImage, ArcStepKernelsAgreeBitForBit) {
     compared += HoldKernelsToPlain(count, i, [&](TRowKernel kernel, double* d, double* e, double* f, TArcPixelFate* fate) {
       return ArcStepPlacesWith(kernel, frame, xs, ys, count, d, e, f, fate);
     });
+  }
+  if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
+}
+
+// The vector kernels work out the square root table's entries instead of
+// reading them: every square the table holds (whole ones, those just below
+// and above a whole one, those at its last entry and just beyond it) gives
+// each kernel the table's root, in runs of every length so that the tails
+// of a vector are held too. With a circle of no radius the distance across
+// is the root itself.
+TEST(LineImage, ArcStepKernelsGiveTheRootTablesRoots) {
+  InitFastSqrtTable();
+  TArcStepFrame frame;
+  frame.HalfThickness = 0.5, frame.Thickness = 1, frame.Length = 10, frame.LengthEnd = 1;
+  frame.EndProjection = 1;
+  std::mt19937 random(4848);
+  int compared = 0, cases = 0;
+  // Centres on a pixel (whole squares), a hair off one and halfway between.
+  for (const double offset : {0.0, 1e-7, 0.5, 0.999999}) {
+    frame.LocalX = offset, frame.LocalY = offset / 2;
+    std::int32_t xs[kArcStepChunk], ys[kArcStepChunk];
+    int count = 0;
+    // The columns right of the centre over rows reaching past the table's
+    // last square (181 squared is 32761, 182 squared 33124).
+    auto flush = [&] {
+      compared += HoldKernelsToPlain(count, cases++, [&](TRowKernel kernel, double* d, double* e, double* f,
+                                                         TArcPixelFate* fate) {
+        return ArcStepPlacesWith(kernel, frame, xs, ys, count, d, e, f, fate);
+      });
+      double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
+      TArcPixelFate fate[kArcStepChunk];
+      ASSERT_TRUE(ArcStepPlacesWith(TRowKernel::Plain, frame, xs, ys, count, d, e, f, fate));
+      for (int k = 0; k < count; ++k) {
+        const double dx = xs[k] - frame.LocalX, dy = ys[k] - frame.LocalY;
+        ASSERT_EQ(d[k], FastSqrt(dx * dx + dy * dy)) << "pixel " << xs[k] << ", " << ys[k];
+      }
+      count = 0;
+    };
+    int run = 1 + static_cast<int>(random() % kArcStepChunk);
+    for (std::int32_t y = 0; y <= 184; y += 1 + (y > 8 && y < 176) * 3)
+      for (std::int32_t x = 0; x <= 184; ++x) {
+        xs[count] = x, ys[count] = y;
+        if (++count == run) flush(), run = 1 + static_cast<int>(random() % kArcStepChunk);
+      }
+    if (count > 0) flush();
   }
   if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
 }
