@@ -23,13 +23,17 @@ constexpr int64_t kMaxBytes = INT32_MAX;
 // A large picture starts on a page boundary and takes whole pages, so that
 // a cleared one can have the pages the heap had before dropped instead of
 // written with zeros: pages never drawn on stay untouched (they read as
-// zeros, and the raw-picture writer knows them without reading them). It is
-// left in the system's small pages: a large page is zeroed whole at its
-// first touch, and where the system must first find one (compacting memory,
-// or a virtual machine's host backing it) that fault stalls for
-// milliseconds; the first pictures of a full-screen board took ten times as
-// long in one start out of three.
+// zeros, and the raw-picture writer knows them without reading them).
 constexpr size_t kLargePicture = size_t{4} << 20;
+// An uncleared picture, written whole at once, lies in 2 MB pages where the
+// system gives them. A small page costs a fault at its first touch, and on
+// a virtual machine that shadows the page tables that fault costs 10 to
+// 75 us however the page was brought in: two full-screen pictures took 60
+// to 300 ms in small pages, against 2 ms in large ones, or some 40 ms where
+// the host had first to back memory freed seconds before. A cleared picture
+// stays in small pages: a few strokes on it take a few of them, and a
+// stroke's first touch does not wait for 2 MB to be zeroed.
+constexpr size_t kLargePage = size_t{2} << 20;
 
 size_t PageSize() {
   const long page = sysconf(_SC_PAGESIZE);
@@ -39,10 +43,18 @@ size_t PageSize() {
 void* DefaultAllocate(size_t bytes, bool cleared) {
   if (bytes < kLargePicture) return cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
   const size_t page = PageSize();
-  const size_t whole = (bytes + page - 1) / page * page;
+  // The large pages an uncleared picture takes: those it fills, and one for
+  // its tail where that takes at most an eighth of one beyond the picture (a
+  // full-screen picture's does); a longer tail stays in small pages.
+  size_t large = cleared ? 0 : bytes / kLargePage * kLargePage;
+  if (!cleared && bytes - large >= kLargePage - kLargePage / 8) large += kLargePage;
+  const size_t whole = std::max((bytes + page - 1) / page * page, large);
   void* pixels = nullptr;
-  if (posix_memalign(&pixels, page, whole) != 0) return nullptr;
+  if (posix_memalign(&pixels, cleared ? page : kLargePage, whole) != 0) return nullptr;
   if (cleared && madvise(pixels, whole, MADV_DONTNEED) != 0) std::memset(pixels, 0, bytes);
+#ifdef MADV_HUGEPAGE
+  if (large > 0) madvise(pixels, large, MADV_HUGEPAGE);
+#endif
 #ifdef MADV_POPULATE_WRITE
   // An uncleared picture is written whole at once: its pages are brought in
   // by one call instead of a fault each, which costs several times more
