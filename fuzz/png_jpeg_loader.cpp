@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TImg photo(1, 1);
   TJpegInfo info;
   const TJpegTarget intoPhoto = [&photo](int32_t width, int32_t height) -> uint32_t* {
-    return ReplacePixelBuffer(photo, width, height) ? photo.Pixels : nullptr;
+    return ReusePixelBuffer(photo, width, height) ? photo.Pixels : nullptr;
   };
-  if (DecodeJpegInto(data, size, intoPhoto, info)) OrientImage(photo, info.Orientation);
+  // The second time into the buffer the first one left, as serial pictures
+  // are read.
+  for (int pass = 0; pass < 2; ++pass)
+    if (DecodeJpegInto(data, size, intoPhoto, info)) OrientImage(photo, info.Orientation);
   return 0;
 }
