@@ -45,8 +45,13 @@ bool TScreenKeeper::eventFilter(QObject* object, QEvent* event) {
     case QEvent::Resize:
       // The window manager's own placement (it may push a window that was
       // placed inside the screen) is kept too; a drag of the user's is not.
+      // Before the manager has framed a window, a position it reports may be
+      // the window's place inside the frame being made (0, 0): moving the
+      // window for it would undo the program's placement, so the window is
+      // kept once it is framed instead.
       if (auto* window = qobject_cast<QWidget*>(object);
-          window && window->isWindow() && window->isVisible() && (!event->spontaneous() || !UserDrags()))
+          window && window->isWindow() && window->isVisible() &&
+          (!event->spontaneous() || (!Unframed(*window) && !UserDrags())))
         Keep(*window);
       break;
     case QEvent::Expose:
@@ -63,6 +68,11 @@ void TScreenKeeper::Keep(QWidget& window) {
   keeping_ = true;
   KeepOnScreen(window);
   keeping_ = false;
+}
+
+bool TScreenKeeper::Unframed(const QWidget& window) const {
+  return std::any_of(unframed_.begin(), unframed_.end(),
+                     [&window](const QPointer<QWidget>& widget) { return widget == &window; });
 }
 
 void TScreenKeeper::Framed(QWindow& window) {

@@ -24,6 +24,7 @@ class TScreenKeeper : public QObject {
  private:
   void Keep(QWidget& window);
   void Framed(QWindow& window);
+  bool Unframed(const QWidget& window) const;
 
   // Shown windows the window manager has not framed yet.
   std::vector<QPointer<QWidget>> unframed_;
