@@ -7,6 +7,7 @@
 
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "model/PartTreeHosts.h"
 #include "model/TypeData.h"
 #include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
@@ -56,9 +57,15 @@ void TSimMainF::ResetPartTree(TObj* part) {
   // A part set to loop runs from the start of the run unless it runs when shown.
   if (part->LoopAnim && !part->DispAnim) StartPartAnimation(part, -1, 0, part);
   if (!self) return;
-  const std::vector<TObj*> children = part->Children;
-  for (TObj* child : children)
-    if (self && part->Contains(child)) ResetPartTree(child);
+  // A child an earlier one's reset deleted, moved away or queued for
+  // deletion is left out. Looked up from the child, not searched for in the
+  // subtree: a search for every child makes a large board's start quadratic.
+  std::vector<TObjRef> children(part->Children.begin(), part->Children.end());
+  for (const TObjRef& child : children) {
+    if (!self) return;
+    const bool queued = !part->Parent && RunEngineHost().IsQueuedForDeletion(child.Get());
+    if (child && part->IsAncestorOf(child.Get()) && !queued) ResetPartTree(child.Get());
+  }
 }
 
 void TSimMainF::ShowPart(TObj* part) {
