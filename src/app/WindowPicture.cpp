@@ -87,8 +87,9 @@ void TWindowPicture::PresentInput() {
 }
 
 bool TWindowPicture::DrawingMemoryToWarm() const {
-  return Main.Engine() && Main.ShownBoard() && Main.Pointer().PointerArrived() && Main.RunActive() && !Main.Closing() && !Main.StartUp().StartTimerEnabled() &&
-         Main.PaintState() == 0 && Main.Pointer().ButtonsDown() == 0 && Main.Engine()->DrawingMemoryCold();
+  return Main.Engine() && Main.ShownBoard() && Main.Pointer().PointerArrived() && Main.RunActive() &&
+         !Main.Closing() && !Main.StartUp().StartTimerEnabled() && Main.PaintState() == 0 &&
+         Main.Pointer().ButtonsDown() == 0 && Main.Engine()->DrawingMemoryCold();
 }
 
 bool TWindowPicture::WarmDrawingMemory() {

@@ -150,12 +150,15 @@ TImg::TImg(const TRect& rect, uint32_t value) {
   AllocateRect(rect, false);
   if (!Pixels) return;
   Fill(value);
-  // The spare rows read as nothing, as in a cleared picture.
-  std::memset(Pixels + int64_t{Width} * Height, 0, size_t(Width) * 2 * 4);
+  ClearSpareRows();
 }
 
 TImg::TImg(const TRect& rect, TUnsetPixels) {
   AllocateRect(rect, false);
+  if (Pixels) ClearSpareRows();
+}
+
+void TImg::ClearSpareRows() {
   if (Pixels) std::memset(Pixels + int64_t{Width} * Height, 0, size_t(Width) * 2 * 4);
 }
 

@@ -48,6 +48,8 @@ class TImg {
 
   // Every pixel of the picture (not the spare rows) := value.
   void Fill(uint32_t value);
+  // The spare rows read as nothing, as in a cleared picture.
+  void ClearSpareRows();
 
   // Changes the canvas size, keeping the old picture centred (cropped or
   // padded with transparent pixels). A size of zero or less empties it.

@@ -6,24 +6,26 @@
 #include "core/DecodedImage.h"
 #include "core/Img.h"
 
-bool ReplacePixelBuffer(TImg& image, int32_t width, int32_t height) {
-  TImg fresh(width, height);
+namespace {
+
+// The image takes fresh's buffer and size; its old buffer goes with fresh.
+bool TakeBuffer(TImg& image, TImg&& fresh) {
   std::swap(image.Pixels, fresh.Pixels);
   image.Width = fresh.Width;
   image.Height = fresh.Height;
   return image.HasPixels();
 }
 
+}  // namespace
+
+bool ReplacePixelBuffer(TImg& image, int32_t width, int32_t height) { return TakeBuffer(image, TImg(width, height)); }
+
 bool ReusePixelBuffer(TImg& image, int32_t width, int32_t height) {
   if (image.HasPixels() && image.Width == width && image.Height == height) {
-    std::memset(image.Pixels + int64_t{width} * height, 0, size_t(width) * 2 * 4);
+    image.ClearSpareRows();
     return true;
   }
-  TImg fresh(TRect{0, 0, width, height}, TUnsetPixels{});
-  std::swap(image.Pixels, fresh.Pixels);
-  image.Width = fresh.Width;
-  image.Height = fresh.Height;
-  return image.HasPixels();
+  return TakeBuffer(image, TImg(TRect{0, 0, width, height}, TUnsetPixels{}));
 }
 
 bool TakeDecodedPicture(TImg& image, const TDecodedImage& picture) {

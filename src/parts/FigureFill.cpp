@@ -94,6 +94,16 @@ bool Undoes(const TPartTransform& t) {
          std::fabs(t.id * t.fc + t.ie * t.ff + t.if_) < kSlack * (1 + std::fabs(t.if_));
 }
 
+// An arc's whole circle as drawn, in image rows: its centre's row, and how far
+// it reaches above and below (reachY: how far one unit of the figure reaches
+// in rows).
+struct TArcRowSpan {
+  double Centre, Reach;
+};
+TArcRowSpan ArcRowSpan(const TDrawSegment& e, const TPartTransform& t, double reachY) {
+  return {t.fd * e.CentreX + t.fe * e.CentreY + t.ff, (e.Radius + 0.01) * reachY};
+}
+
 // The rows of the image the outline can cross, from the first to the last
 // (none when last < first): the span of its lines, and of each arc's whole
 // circle as drawn, a little widened against rounding. None either when the
@@ -117,10 +127,10 @@ void CandidateRows(const std::vector<TDrawSegment>& table, const TPartTransform&
     rows.Add(e.DrawnY, e.DrawnY);
     columns.Add(e.DrawnX, e.DrawnX);
     if (e.Flag == TPointFlag::Arc && i != 0 && i + 1 < n) {
-      const double cy = t.fd * e.CentreX + t.fe * e.CentreY + t.ff;
+      const TArcRowSpan span = ArcRowSpan(e, t, reachY);
       const double cx = t.fa * e.CentreX + t.fb * e.CentreY + t.fc;
       const double r = e.Radius + 0.01;
-      rows.Add(cy - r * reachY, cy + r * reachY);
+      rows.Add(span.Centre - span.Reach, span.Centre + span.Reach);
       columns.Add(cx - r * reachX, cx + r * reachX);
     }
   }
@@ -210,8 +220,7 @@ std::vector<TScanEntry> EntriesOfRows(const std::vector<TDrawSegment>& table, co
     const TDrawSegment& e = table[at];
     if (e.Flag == TPointFlag::Arc && at != 0 && at + 1 < n) {
       ++i;
-      const double cy = t.fd * e.CentreX + t.fe * e.CentreY + t.ff;
-      const double reach = (e.Radius + 0.01) * reachY;
+      const auto [cy, reach] = ArcRowSpan(e, t, reachY);
       const double slack = 2 + 1e-6 * (std::fabs(cy) + reach + std::fabs(first) + std::fabs(last));
       const bool apart = cy + reach + slack < first || cy - reach - slack > last;
       if (undoes && std::isfinite(cy) && std::isfinite(reach) && std::isfinite(slack) && apart) continue;

@@ -63,8 +63,9 @@ void TSimMainF::ResetPartTree(TObj* part) {
   std::vector<TObjRef> children(part->Children.begin(), part->Children.end());
   for (const TObjRef& child : children) {
     if (!self) return;
-    const bool queued = !part->Parent && RunEngineHost().IsQueuedForDeletion(child.Get());
-    if (child && part->IsAncestorOf(child.Get()) && !queued) ResetPartTree(child.Get());
+    if (!child || !part->IsAncestorOf(child.Get())) continue;
+    if (!part->Parent && RunEngineHost().IsQueuedForDeletion(child.Get())) continue;
+    ResetPartTree(child.Get());
   }
 }
 

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/WindowFrame.h"
 #include "support/WaitUntil.h"
+#include "support/x11/CloseRequest.h"
 #include "support/x11/ShownFrame.h"
 #include "support/x11/X11Session.h"
 
@@ -65,7 +67,12 @@ TEST(ScreenKeeper, AWindowPlacedAsItShowsStandsThereOnceFramed) {
       return stillLooks >= 50;
     })) << "round " << round << ": not framed, shown at " << Text(ShownFrame(dialog));
     EXPECT_EQ(shown.topLeft(), at) << "round " << round << ": frame " << Text(shown);
-    dialog.hide();
+    // Closed as the window manager closes it, before the next one shows.
+    ASSERT_TRUE(SendCloseRequest(static_cast<std::uint32_t>(dialog.winId())));
+    ASSERT_TRUE(WaitUntil([&] {
+      QApplication::processEvents();
+      return !dialog.isVisible();
+    })) << "round " << round << ": the close request did not close it";
   }
 }
 
