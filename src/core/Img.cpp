@@ -25,6 +25,9 @@ constexpr int64_t kMaxBytes = INT32_MAX;
 // written with zeros: pages never drawn on stay untouched (they read as
 // zeros, and the raw-picture writer knows them without reading them).
 constexpr size_t kLargePicture = size_t{4} << 20;
+// An uncleared picture from this size on (a 1280 x 720 board's is 3.7 MB) is
+// laid out as a large one too, for the reasons below.
+constexpr size_t kLargeUnclearedPicture = size_t{1} << 20;
 // An uncleared picture, written whole at once, lies in 2 MB pages where the
 // system gives them. A small page costs a fault at its first touch, and on
 // a virtual machine that shadows the page tables that fault costs 10 to
@@ -41,13 +44,16 @@ size_t PageSize() {
 }
 
 void* DefaultAllocate(size_t bytes, bool cleared) {
-  if (bytes < kLargePicture) return cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
+  if (bytes < (cleared ? kLargePicture : kLargeUnclearedPicture)) {
+    return cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
+  }
   const size_t page = PageSize();
   // The large pages an uncleared picture takes: those it fills, and one for
-  // its tail where that takes at most an eighth of one beyond the picture (a
-  // full-screen picture's does); a longer tail stays in small pages.
+  // its tail where that leaves at most a quarter of one unused (a
+  // full-screen picture's and a 1280 x 720 one's do); a shorter tail stays
+  // in small pages.
   size_t large = cleared ? 0 : bytes / kLargePage * kLargePage;
-  if (!cleared && bytes - large >= kLargePage - kLargePage / 8) large += kLargePage;
+  if (!cleared && bytes - large >= kLargePage - kLargePage / 4) large += kLargePage;
   const size_t whole = std::max((bytes + page - 1) / page * page, large);
   void* pixels = nullptr;
   if (posix_memalign(&pixels, cleared ? page : kLargePage, whole) != 0) return nullptr;

@@ -107,6 +107,34 @@ TEST(Img, BlankPicturesAreZeroWhateverTheHeapHeldAndLargeOnesStartOnAPage) {
   }
 }
 
+// A filled picture from 1 MB on is laid out in whole pages (large ones
+// where it fills most of one), its pages brought in at once: below, at and
+// past each of those sizes it holds the fill everywhere, its spare rows
+// read as nothing, and it can be written to its end.
+TEST(Img, FilledPicturesHoldTheirFillWhateverTheirLayout) {
+  struct TCase {
+    int32_t width, height;
+    bool onAPage;
+  };
+  const TCase cases[] = {{500, 500, false},  {512, 510, true},   {1280, 600, true},
+                         {1280, 720, true},  {1024, 1022, true}, {1922, 1082, true}};
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  for (const TCase& c : cases) {
+    TImg image(TRect{0, 0, c.width, c.height}, 0xFF336699u);
+    ASSERT_NE(image.Pixels, nullptr);
+    const size_t shown = size_t(c.width) * size_t(c.height), count = shown + 2 * size_t(c.width);
+    size_t wrong = 0;
+    for (size_t i = 0; i < shown; ++i) wrong += image.Pixels[i] != 0xFF336699u;
+    for (size_t i = shown; i < count; ++i) wrong += image.Pixels[i] != 0;
+    EXPECT_EQ(wrong, 0u) << c.width << " x " << c.height;
+    if (c.onAPage) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(image.Pixels) % page, 0u) << c.width << " x " << c.height;
+    }
+    std::memset(image.Pixels, 0x5A, count * 4);
+    EXPECT_EQ(image.Pixels[count - 1], 0x5A5A5A5Au);
+  }
+}
+
 TEST(Img, RectConstructorKeepsTheRectangle) {
   TImg image(TRect{100, -20, 104, -17});
   EXPECT_EQ(image.Width, 4);
