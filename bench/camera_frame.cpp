@@ -106,6 +106,24 @@ void BM_MemcpyOfTheFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyOfTheFrame)->Unit(benchmark::kMillisecond);
 
+// The least any path from one process's sample to the other's 32-bit picture
+// does: the frame copied once into memory both processes see, and the
+// picture's bytes written once. Neither can be left out while the capture
+// runs in a process of its own and the frame is 24 bits a pixel.
+void BM_CopyAndPictureWriteFloor(benchmark::State& state) {
+  const std::size_t frameBytes = static_cast<std::size_t>(kWidth) * kHeight * 3;
+  std::vector<std::uint8_t> sample(frameBytes, 0x40), shared(frameBytes);
+  TImg picture(kWidth, kHeight);
+  for (auto _ : state) {
+    std::memcpy(shared.data(), sample.data(), frameBytes);
+    benchmark::DoNotOptimize(shared.data());
+    std::memset(picture.Pixels, 0x40, static_cast<std::size_t>(kWidth) * kHeight * 4);
+    benchmark::DoNotOptimize(picture.Pixels);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyAndPictureWriteFloor)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +134,12 @@ int main(int argc, char** argv) {
       PrintGoal("camera: a 1280 x 720 frame into the part's picture within 2 x a memcpy of the frame",
                 Figure(frame->Ours, 2, "ms"), "memcpy of the frame " + Figure(frame->Peer, 2, "ms"), ratio,
                 ratio <= 2.0);
+    }
+    if (const auto floor = reporter.Against("BM_CopyAndPictureWriteFloor", "BM_MemcpyOfTheFrame")) {
+      const auto frame = reporter.Against("BM_CameraFramePublishToPicture", "BM_CopyAndPictureWriteFloor");
+      std::printf("floor (the frame copied once, the picture written once): %.3f ms, %.1f x the memcpy; "
+                  "publish to picture %.1f x the floor\n",
+                  floor->Ours, floor->Ratio(), frame ? frame->Ratio() : 0.0);
     }
     std::printf("load %s\n", MachineLoad().c_str());
   });

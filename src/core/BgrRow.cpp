@@ -35,11 +35,30 @@ TARMOLA_AVX2_ATTR void BgrAvx2(const std::uint8_t* bgr, std::uint32_t* out, std:
   BgrPlain(bgr + x * 3, out + x, count - x);
 }
 
+// Sixteen pixels a step: the step's 48 bytes (from a 64-byte load) are
+// dealt out 12 to each 128-bit lane, then spread and made opaque as above.
+// The load reads 16 bytes past the step's 48, so the loop stops while they
+// are still pixels of the row; the AVX2 kernel takes the rest.
+TARMOLA_AVX512_ATTR void BgrAvx512(const std::uint8_t* bgr, std::uint32_t* out, std::int64_t count) {
+  const __m512i deal = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+  // Bytes 0, 1, 2, none, 3, 4, 5, none ... of each lane.
+  const __m512i spread = _mm512_set4_epi32(static_cast<int>(0xFF0B0A09u), static_cast<int>(0xFF080706u),
+                                           static_cast<int>(0xFF050403u), static_cast<int>(0xFF020100u));
+  const __m512i opaque = _mm512_set1_epi32(static_cast<int>(kOpaque));
+  std::int64_t x = 0;
+  for (; x + 22 <= count; x += 16) {
+    const __m512i in = _mm512_loadu_si512(bgr + x * 3);
+    const __m512i lanes = _mm512_permutexvar_epi32(deal, in);
+    _mm512_storeu_si512(out + x, _mm512_or_si512(_mm512_shuffle_epi8(lanes, spread), opaque));
+  }
+  BgrAvx2(bgr + x * 3, out + x, count - x);
+}
+
 #endif
 
 using TKernelFn = void (*)(const std::uint8_t*, std::uint32_t*, std::int64_t);
 
-constexpr TRowKernels<TKernelFn> kKernels{BgrPlain, nullptr, TARMOLA_X86_KERNEL(BgrAvx2), nullptr};
+constexpr TRowKernels<TKernelFn> kKernels{BgrPlain, nullptr, TARMOLA_X86_KERNEL(BgrAvx2), TARMOLA_X86_KERNEL(BgrAvx512)};
 
 }  // namespace
 

@@ -182,27 +182,34 @@ TEST_F(CameraClient, MirroringTakesTheFarEdge) {
 }
 
 TEST_F(CameraClient, FrameOfThePartsSizeKeepsEveryPixelMirroredOrNot) {
-  // Wide enough for the vector rows and an odd width for their tail: pixel
-  // (x, row) of the frame, bottom row first, has blue x, green row and red
-  // x + row.
-  constexpr int kW = 45, kH = 3;
-  std::vector<std::uint8_t> frame(kW * kH * 3);
-  for (int row = 0; row < kH; ++row)
-    for (int x = 0; x < kW; ++x) {
-      std::uint8_t* p = frame.data() + (row * kW + x) * 3;
-      p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(row), p[2] = static_cast<std::uint8_t>(x + row);
-    }
-  for (const bool mirrorX : {false, true})
-    for (const bool mirrorY : {false, true}) {
-      TImg picture(kW, kH);
-      DrawCameraFrame(picture, frame.data(), kW, kH, mirrorX, mirrorY, 0);
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-          const int fx = mirrorX ? kW - 1 - x : x, row = mirrorY ? y : kH - 1 - y;
-          const std::uint32_t want = 0xFF000000u | std::uint32_t(fx + row) << 16 | std::uint32_t(row) << 8 | std::uint32_t(fx);
-          ASSERT_EQ(picture.Pixels[y * kW + x], want) << x << "," << y << " mirrored " << mirrorX << mirrorY;
-        }
-    }
+  // Wide enough for the vector rows and an odd width for their tail, and
+  // one large enough to be shared out in bands: pixel (x, row) of the frame,
+  // bottom row first, has blue x, green row and red x + row (each mod 256).
+  struct TSize {
+    int w, h;
+  };
+  for (const TSize size : {TSize{45, 3}, TSize{1031, 1029}}) {
+    const int kW = size.w, kH = size.h;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kW) * kH * 3);
+    for (int row = 0; row < kH; ++row)
+      for (int x = 0; x < kW; ++x) {
+        std::uint8_t* p = frame.data() + (static_cast<std::size_t>(row) * kW + x) * 3;
+        p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(row), p[2] = static_cast<std::uint8_t>(x + row);
+      }
+    for (const bool mirrorX : {false, true})
+      for (const bool mirrorY : {false, true}) {
+        TImg picture(kW, kH);
+        DrawCameraFrame(picture, frame.data(), kW, kH, mirrorX, mirrorY, 0);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) {
+            const int fx = mirrorX ? kW - 1 - x : x, row = mirrorY ? y : kH - 1 - y;
+            const std::uint32_t want = 0xFF000000u | std::uint32_t(std::uint8_t(fx + row)) << 16 |
+                                       std::uint32_t(std::uint8_t(row)) << 8 | std::uint32_t(std::uint8_t(fx));
+            ASSERT_EQ(picture.Pixels[static_cast<std::size_t>(y) * kW + x], want)
+                << kW << " x " << kH << " at " << x << "," << y << " mirrored " << mirrorX << mirrorY;
+          }
+      }
+  }
 }
 
 TEST_F(CameraClient, TwoPartsShareOneServerOneRegistrationAndOneView) {

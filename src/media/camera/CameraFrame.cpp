@@ -13,6 +13,12 @@ namespace {
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 // Fewer pixels than this are not worth handing to another thread.
 constexpr std::int64_t kLeastBandPixels = 65536;
+// A frame of up to this many pixels (1280 x 720 and smaller) is widened on
+// the thread that takes it: its rows, just written by the capture, would
+// have to cross to the workers' caches as well, and waking them costs more
+// than the pass itself (0.2 ms on one thread against 0.4 to 0.6 ms shared
+// out). A larger frame no longer fits the caches, and is shared out.
+constexpr std::int64_t kOneThreadFramePixels = 1 << 20;
 
 std::uint32_t FramePixel(const std::uint8_t* frame, int width, int col, int row) {
   const std::uint8_t* p = frame + (static_cast<std::size_t>(row) * width + col) * 3;
@@ -63,8 +69,11 @@ void DrawCameraFrame(TImg& picture, const std::uint8_t* frame, int w, int h, boo
   // in the cache.
   if (iw == w && ih == h) {
     // Large frames are shared out in bands of rows to the worker pool.
-    const int bands = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{iw} * ih / kLeastBandPixels, 1,
-                                                                TWorkerPool::Shared().Threads()));
+    const std::int64_t pixels = std::int64_t{iw} * ih;
+    const int bands = pixels <= kOneThreadFramePixels
+                          ? 1
+                          : static_cast<int>(std::clamp<std::int64_t>(pixels / kLeastBandPixels, 1,
+                                                                      TWorkerPool::Shared().Threads()));
     auto band = [&](int b) {
       for (int r = ih * b / bands; r < ih * (b + 1) / bands; ++r) {
         const std::uint8_t* in = frame + static_cast<std::size_t>(h - 1 - r) * w * 3;
