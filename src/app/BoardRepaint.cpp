@@ -262,7 +262,8 @@ void TBoardRepaint::RenderBoardRect(const TRect& rect) {
   // Over the desktop a desktop page, or a presentation page while the show
   // runs, has no paper: what it leaves empty shows what lies behind.
   const bool desktopShows = Main.SlideShow().CurrentPageShowsBackdrop();
-  TImg img(board, desktopShows ? 0u : Main.Backdrop().BackdropColour());
+  const std::uint32_t paper = desktopShows ? 0u : Main.Backdrop().BackdropColour();
+  TImg img = area == v.ClientRect() ? TImg(board, paper, TViewPicture{}) : TImg(board, paper);
   if (desktopShows && v.ZoomActive) Main.SeeThrough().PaintZoomedDesktop(img, area);
   if (paint == 0) {
     shown->PrepareBackgroundPart(shown, img, v.BoardScaleX, v.BoardScaleY, shown->CurPage);

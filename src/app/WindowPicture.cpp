@@ -43,7 +43,7 @@ void TWindowPicture::PaintBoardImage(const TImg& image, const TRect& rect) {
   if (!Screen || Screen->Width != v.ClientW || Screen->Height != v.ClientH) {
     // Written once with white, not cleared first: the area presented is
     // copied over it next.
-    Screen = std::make_unique<TImg>(TRect{0, 0, v.ClientW, v.ClientH}, 0xFFFFFFFFu);
+    Screen = std::make_unique<TImg>(TRect{0, 0, v.ClientW, v.ClientH}, 0xFFFFFFFFu, TViewPicture{});
     if (!Screen->HasPixels()) {
       Screen.reset();
       return;
@@ -71,7 +71,7 @@ TImg* TWindowPicture::BoardPictureFor(const TRect& area) {
     // Not set first: the engine writes every pixel. The board painted into a
     // picture of its own and then copied here would be two more passes over
     // every pixel, the first view's in memory touched for the first time.
-    Screen = std::make_unique<TImg>(client, TUnsetPixels{});
+    Screen = std::make_unique<TImg>(client, TUnsetPixels{}, TViewPicture{});
     if (!Screen->HasPixels()) Screen.reset();
   }
   return Screen.get();

@@ -25,9 +25,11 @@ constexpr int64_t kMaxBytes = INT32_MAX;
 // written with zeros: pages never drawn on stay untouched (they read as
 // zeros, and the raw-picture writer knows them without reading them).
 constexpr size_t kLargePicture = size_t{4} << 20;
-// An uncleared picture from this size on (a 1280 x 720 board's is 3.7 MB) is
-// laid out as a large one too, for the reasons below.
-constexpr size_t kLargeUnclearedPicture = size_t{1} << 20;
+// The pictures of the board's whole view are laid out so from this size on
+// (a 1280 x 720 board's are 3.7 MB): they are written whole as the board
+// first shows. Other pictures of this size are made and dropped page after page,
+// where the layout would cost more than the faults it saves.
+constexpr size_t kLargeViewPicture = size_t{1} << 20;
 // An uncleared picture, written whole at once, lies in 2 MB pages where the
 // system gives them. A small page costs a fault at its first touch, and on
 // a virtual machine that shadows the page tables that fault costs 10 to
@@ -43,15 +45,15 @@ size_t PageSize() {
   return page > 0 ? static_cast<size_t>(page) : 4096;
 }
 
-void* DefaultAllocate(size_t bytes, bool cleared) {
-  if (bytes < (cleared ? kLargePicture : kLargeUnclearedPicture)) {
+void* DefaultAllocate(size_t bytes, TPixelStart start) {
+  const bool cleared = start == TPixelStart::Cleared;
+  if (bytes < (start == TPixelStart::WrittenView ? kLargeViewPicture : kLargePicture))
     return cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
-  }
   const size_t page = PageSize();
   // The large pages an uncleared picture takes: those it fills, and one for
   // its tail where that leaves at most a quarter of one unused (a
-  // full-screen picture's and a 1280 x 720 one's do); a shorter tail stays
-  // in small pages.
+  // full-screen picture's and a 1280 x 720 one's do); a shorter tail stays in
+  // small pages.
   size_t large = cleared ? 0 : bytes / kLargePage * kLargePage;
   if (!cleared && bytes - large >= kLargePage - kLargePage / 4) large += kLargePage;
   const size_t whole = std::max((bytes + page - 1) / page * page, large);
@@ -110,7 +112,7 @@ TMemoryReleaser SetMemoryReleaser(TMemoryReleaser releaser) {
   return previous;
 }
 
-void TImg::Allocate(int32_t width, int32_t height, bool cleared) {
+void TImg::Allocate(int32_t width, int32_t height, TPixelStart start) {
   std::free(Pixels);
   Pixels = nullptr;
   if (width <= 0 || height <= 0) {
@@ -123,10 +125,10 @@ void TImg::Allocate(int32_t width, int32_t height, bool cleared) {
   const bool sane = width <= kMaxSide && height <= kMaxSide;
   const int64_t bytes = sane ? int64_t{width} * (int64_t{height} + 2) * 4 : 0;
   if (sane && bytes <= kMaxBytes) {
-    Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes), cleared));
+    Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes), start));
     if (!Pixels) {
       if (gReleaseMemory && MayReleaseAndTell()) gReleaseMemory();
-      Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes), cleared));
+      Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes), start));
     }
   }
   if (!Pixels) {
@@ -150,17 +152,26 @@ TImg::TImg(int32_t width, int32_t height, const TImg& source) : TImg(width, heig
   }
 }
 
-TImg::TImg(const TRect& rect) { AllocateRect(rect, true); }
+TImg::TImg(const TRect& rect) { AllocateRect(rect, TPixelStart::Cleared); }
 
-TImg::TImg(const TRect& rect, uint32_t value) {
-  AllocateRect(rect, false);
+TImg::TImg(const TRect& rect, uint32_t value) : TImg(rect, value, TPixelStart::Written) {}
+
+TImg::TImg(const TRect& rect, uint32_t value, TViewPicture) : TImg(rect, value, TPixelStart::WrittenView) {}
+
+TImg::TImg(const TRect& rect, uint32_t value, TPixelStart start) {
+  AllocateRect(rect, start);
   if (!Pixels) return;
   Fill(value);
   ClearSpareRows();
 }
 
 TImg::TImg(const TRect& rect, TUnsetPixels) {
-  AllocateRect(rect, false);
+  AllocateRect(rect, TPixelStart::Written);
+  if (Pixels) ClearSpareRows();
+}
+
+TImg::TImg(const TRect& rect, TUnsetPixels, TViewPicture) {
+  AllocateRect(rect, TPixelStart::WrittenView);
   if (Pixels) ClearSpareRows();
 }
 
@@ -168,7 +179,7 @@ void TImg::ClearSpareRows() {
   if (Pixels) std::memset(Pixels + int64_t{Width} * Height, 0, size_t(Width) * 2 * 4);
 }
 
-void TImg::AllocateRect(const TRect& rect, bool cleared) {
+void TImg::AllocateRect(const TRect& rect, TPixelStart start) {
   // Spans are taken in 64 bits: a rectangle wider than 2^31 is absurd, not negative.
   const int64_t w = int64_t{rect.right} - rect.left;
   const int64_t h = int64_t{rect.bottom} - rect.top;
@@ -176,7 +187,7 @@ void TImg::AllocateRect(const TRect& rect, bool cleared) {
     Allocate(0, 0);
   } else {
     Allocate(static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX)),
-             static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX)), cleared);
+             static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX)), start);
   }
   if (Width > 0) Bounds = Area = rect;
 }

@@ -11,6 +11,12 @@ class TVFile;
 
 // Asks for an image whose pixels are left as the memory had them.
 struct TUnsetPixels {};
+// Asks for a filled image the board keeps as the picture of its whole view.
+struct TViewPicture {};
+
+// How a new picture's memory starts: zeroed, or as it was for a caller that
+// writes every pixel (the picture of the board's whole view too).
+enum class TPixelStart { Cleared, Written, WrittenView };
 
 // The raster image every painter draws into. Pixels are 0xAARRGGBB with
 // straight (not premultiplied) alpha, row-major, top row first, followed by
@@ -36,10 +42,15 @@ class TImg {
   // Image whose Bounds and Area are rect with every pixel value: the memory
   // is written once instead of cleared and then filled.
   TImg(const TRect& rect, uint32_t value);
+  // The same for a picture of the board's whole view (the picture drawn and
+  // the one the window shows): made once and then kept, its memory is laid
+  // out so that its first writing is not held up a page at a time.
+  TImg(const TRect& rect, uint32_t value, TViewPicture);
   // Image whose Bounds and Area are rect and whose pixels are not set, for a
   // caller that writes every one before any is read; the spare rows read as
   // nothing.
   TImg(const TRect& rect, TUnsetPixels);
+  TImg(const TRect& rect, TUnsetPixels, TViewPicture);
   TImg(const TImg& other);
   TImg& operator=(const TImg&) = delete;
   ~TImg();
@@ -86,8 +97,9 @@ class TImg {
  private:
   // Leaves Pixels null (after reporting once) when memory cannot be had.
   // Uncleared memory is only asked for by a caller that writes every pixel.
-  void Allocate(int32_t width, int32_t height, bool cleared = true);
-  void AllocateRect(const TRect& rect, bool cleared);
+  TImg(const TRect& rect, uint32_t value, TPixelStart start);
+  void Allocate(int32_t width, int32_t height, TPixelStart start = TPixelStart::Cleared);
+  void AllocateRect(const TRect& rect, TPixelStart start);
   bool AllocationFailed = false;
 };
 
@@ -113,9 +125,9 @@ void DrawImageTransformed(const TImg& source, TImg& destination, const TRect& re
 void DownscaleAverageTo(const TImg& source, TImg& destination);
 
 // Pixel buffers come from a replaceable allocator so that tests can make it
-// fail. It must return memory that std::free releases, zeroed when cleared
-// is true, or null.
-using TPixelAllocator = void* (*)(size_t bytes, bool cleared);
+// fail. It must return memory that std::free releases, zeroed when start is
+// Cleared, or null.
+using TPixelAllocator = void* (*)(size_t bytes, TPixelStart start);
 // Installs allocator (null restores the default) and returns the previous one.
 TPixelAllocator SetPixelAllocator(TPixelAllocator allocator);
 

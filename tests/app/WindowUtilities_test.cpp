@@ -56,7 +56,7 @@ TEST_F(WindowUtilities, ThePaletteIsFilledWithTheWindow) {
 
 // Fails the first request, then allocates as usual.
 int gFailuresLeft = 0;
-void* FailOnce(std::size_t bytes, bool) {
+void* FailOnce(std::size_t bytes, TPixelStart) {
   if (gFailuresLeft > 0) {
     --gFailuresLeft;
     return nullptr;

@@ -107,26 +107,30 @@ TEST(Img, BlankPicturesAreZeroWhateverTheHeapHeldAndLargeOnesStartOnAPage) {
   }
 }
 
-// A filled picture from 1 MB on is laid out in whole pages (large ones
-// where it fills most of one), its pages brought in at once: below, at and
-// past each of those sizes it holds the fill everywhere, its spare rows
-// read as nothing, and it can be written to its end.
+// A filled picture from 4 MB on is laid out in whole pages (large ones
+// where it fills most of one), its pages brought in at once, and the picture
+// of the board's view from 1 MB on: below, at and past those sizes it holds
+// the fill everywhere, its spare rows read as nothing, and it can be written
+// to its end.
 TEST(Img, FilledPicturesHoldTheirFillWhateverTheirLayout) {
   struct TCase {
     int32_t width, height;
-    bool onAPage;
+    bool view, onAPage;
   };
-  const TCase cases[] = {{500, 500, false},  {512, 510, true},   {1280, 600, true},
-                         {1280, 720, true},  {1024, 1022, true}, {1922, 1082, true}};
+  const TCase cases[] = {{500, 500, false, false},   {1280, 720, false, false},  {1023, 1022, false, false},
+                         {1024, 1022, false, true},  {1922, 1082, false, true},  {2001, 1501, false, true},
+                         {500, 500, true, false},    {512, 510, true, true},     {1280, 600, true, true},
+                         {1280, 720, true, true},    {1922, 1082, true, true}};
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   for (const TCase& c : cases) {
-    TImg image(TRect{0, 0, c.width, c.height}, 0xFF336699u);
+    const TRect rect{0, 0, c.width, c.height};
+    TImg image = c.view ? TImg(rect, 0xFF336699u, TViewPicture{}) : TImg(rect, 0xFF336699u);
     ASSERT_NE(image.Pixels, nullptr);
     const size_t shown = size_t(c.width) * size_t(c.height), count = shown + 2 * size_t(c.width);
     size_t wrong = 0;
     for (size_t i = 0; i < shown; ++i) wrong += image.Pixels[i] != 0xFF336699u;
     for (size_t i = shown; i < count; ++i) wrong += image.Pixels[i] != 0;
-    EXPECT_EQ(wrong, 0u) << c.width << " x " << c.height;
+    EXPECT_EQ(wrong, 0u) << c.width << " x " << c.height << (c.view ? " view" : "");
     if (c.onAPage) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(image.Pixels) % page, 0u) << c.width << " x " << c.height;
     }
@@ -330,13 +334,13 @@ struct TFailingAllocator {
   static inline int failuresLeft = 0;
   static inline int calls = 0;
   static inline int releases = 0;
-  static void* Allocate(size_t bytes, bool cleared) {
+  static void* Allocate(size_t bytes, TPixelStart start) {
     ++calls;
     if (failuresLeft > 0) {
       --failuresLeft;
       return nullptr;
     }
-    if (cleared) return std::calloc(bytes, 1);
+    if (start == TPixelStart::Cleared) return std::calloc(bytes, 1);
     void* memory = std::malloc(bytes);
     if (memory) std::memset(memory, 0xAB, bytes);
     return memory;
