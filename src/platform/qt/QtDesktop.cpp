@@ -265,6 +265,9 @@ std::vector<TTopmostWindow> TQtDesktop::TopmostWindows() {
 TFileDialogAnswer TQtDesktop::RunFileDialog(const TFileDialogRequest& request) {
   QFileDialog dialog(DialogOwner());
   PrepareFileDialog(dialog, request);
+  // Near the pointer, as the program's own dialogs open: left to itself it
+  // opens at the screen's corner, away from the dialog that asked for it.
+  PlaceFormNearCursor(dialog);
   const int result = ShowModalTracked(dialog);
   return FileDialogAnswer(dialog, result);
 }
