@@ -158,8 +158,9 @@ class TShareHost {
   virtual int Participant() const = 0;
   // This board follows a serving board.
   virtual bool IsClient() const = 0;
-  // This board serves its board or follows a serving board: changes are
-  // gathered for the boards shared with only meanwhile.
+  // This board serves its board to boards that have joined it, or follows a
+  // serving board: changes are gathered for the boards shared with only
+  // meanwhile.
   virtual bool Sharing() const = 0;
   // The part's data is to be sent to the boards shared with.
   virtual void AddChangedPart(TObj* part) = 0;

@@ -109,6 +109,8 @@ class TNetF final : public TShareJournalWaker {
   static constexpr int kPortRetryMs = 1000;
   static constexpr int kConnectRetryMs = 5000;
   bool IsServing() const { return State == TShareState::Serving; }
+  // A board has joined this serving board and takes what it sends.
+  bool HasJoinedBoards() const;
   // Joined to a shared board (states 8 and 9).
   bool IsClient() const { return State == TShareState::Joined || State == TShareState::JoinedAfterHandOver; }
 

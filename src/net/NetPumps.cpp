@@ -419,6 +419,10 @@ void TNetF::SocketReady(int socket) {
   WakePending = true;
 }
 
+bool TNetF::HasJoinedBoards() const {
+  return std::any_of(Links.Slots.begin(), Links.Slots.end(), [](const auto& c) { return c != nullptr; });
+}
+
 void TNetF::ShareChangeWaiting() {
   TNetWakeups* wakeups = NetWakeups();
   if (!wakeups || AlarmMs == 0) return;

@@ -5,7 +5,13 @@
 TObj* TNetShareHost::ShareSource() const { return NetF ? NetF->ShareSource : nullptr; }
 int TNetShareHost::Participant() const { return NetF ? NetF->Participant : 0; }
 bool TNetShareHost::IsClient() const { return NetF && NetF->IsClient(); }
-bool TNetShareHost::Sharing() const { return NetF && (NetF->State == TShareState::Serving || NetF->IsClient()); }
+bool TNetShareHost::Sharing() const {
+  if (!NetF) return false;
+  if (NetF->IsClient()) return true;
+  // A serving board drops what it gathers while no board has joined: a
+  // change is not copied (a whole part for a part added) for nobody.
+  return NetF->IsServing() && NetF->HasJoinedBoards();
+}
 void TNetShareHost::AddChangedPart(TObj* part) {
   if (NetF) NetF->AddChangedPart(part);
 }

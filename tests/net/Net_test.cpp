@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "model/Obj.h"
+#include "net/NetClientData.h"
 #include "net/NetShareHost.h"
 
 namespace {
@@ -30,6 +33,29 @@ TEST(Net, AChangedPartIsListedOnceForSending) {
   EXPECT_FALSE(host.SetTopBoxConnected());
   net.SetTopBoxMark = true;
   EXPECT_TRUE(host.SetTopBoxConnected());
+}
+
+// Changes are gathered for sending only where a board takes them: a
+// serving board drops them while no board has joined.
+TEST(Net, ChangesAreGatheredOnlyWhileABoardTakesThem) {
+  TNetF net;
+  TNetShareHost host;
+  struct TCase {
+    TShareState state;
+    int joined, departed;
+    bool gathered;
+  };
+  const TCase cases[] = {{TShareState::Idle, 0, 0, false},   {TShareState::Serving, 0, 0, false},
+                         {TShareState::Serving, 0, 1, false}, {TShareState::Serving, 1, 1, true},
+                         {TShareState::Joined, 0, 0, true},   {TShareState::PortSearch, 1, 0, false}};
+  for (const TCase& c : cases) {
+    net.State = c.state;
+    net.Links.Slots.clear();
+    for (int i = 0; i < c.departed; ++i) net.Links.Slots.push_back(nullptr);
+    for (int i = 0; i < c.joined; ++i) net.Links.Slots.push_back(std::make_shared<TNetClientData>(-1, "127.0.0.1", 55089, 0));
+    EXPECT_EQ(host.Sharing(), c.gathered) << static_cast<int>(c.state) << ", " << c.joined << " joined";
+  }
+  net.Links.Slots.clear();
 }
 
 }  // namespace
