@@ -84,25 +84,35 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, TClock::time_p
                  [&](std::size_t done) { return send(fd, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT); });
 }
 
-// A listening socket at path, or -1.
+// A listening socket at path, or -1. The socket's file appears at bind, a
+// moment before it takes connections; another instance that finds the file
+// in that moment would be refused. So it is bound under a name of its own
+// and given its real name once it listens (the rename also replaces a socket
+// left by a gone process of the same name).
 int ListenAt(const std::string& path) {
   sockaddr_un address;
   if (!FillAddress(path, address)) return -1;
+  const std::string bound = path + ".new";
+  sockaddr_un boundAddress;
+  const bool renamed = FillAddress(bound, boundAddress);
+  if (!renamed) boundAddress = address;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
-  // A socket left by a gone process of the same name is in the way.
-  unlink(path.c_str());
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 8) != 0) {
+  unlink(boundAddress.sun_path);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&boundAddress), sizeof(boundAddress)) != 0 || listen(fd, 8) != 0 ||
+      (renamed && rename(bound.c_str(), path.c_str()) != 0)) {
     close(fd);
+    unlink(boundAddress.sun_path);
     return -1;
   }
   return fd;
 }
 
+// The file goes first: a request that finds it is then always taken.
 void StopListening(int& fd, std::string& path) {
   if (fd < 0) return;
-  close(fd);
   unlink(path.c_str());
+  close(fd);
   fd = -1;
   path.clear();
 }

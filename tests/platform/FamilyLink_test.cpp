@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/CameraLink.h"
 #include "platform/FamilyLink.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -60,6 +67,62 @@ TEST(FamilyRequest, MalformedBytesAreRefused) {
   }
   EXPECT_EQ(DecodeFamilyHeader(overLimit.data(), overLimit.size()), -1);
   EXPECT_EQ(DecodeFamilyHeader(good.data(), good.size()), 3);
+}
+
+// Another instance looks for the socket's file and connects at once: the
+// file must not be there before the listener takes connections. A second
+// process opens and closes its listener round after round while this one
+// watches for the file as closely as it can.
+TEST(FamilyListener, ItsFileIsThereOnlyWhileItTakesConnections) {
+  TTempDir folder;
+  const std::string path = folder.File("window-1.sock");
+  int rounds[2];
+  ASSERT_EQ(pipe(rounds), 0);
+  constexpr int kRounds = 5000;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(rounds[0]);
+    for (int round = 0; round < kRounds; ++round) {
+      TCameraListener listener;
+      if (!listener.Open(path)) _exit(2);
+      pollfd p{listener.Handle(), POLLIN, 0};
+      if (poll(&p, 1, 10000) != 1) _exit(3);
+      TFamilyRequest request;
+      pid_t sender = 0;
+      listener.Accept(request, sender);
+      listener.Close();
+      const char done = 1;
+      if (write(rounds[1], &done, 1) != 1) _exit(4);
+    }
+    _exit(0);
+  }
+  close(rounds[1]);
+  int refused = 0, taken = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    struct stat st;
+    while (stat(path.c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline) {
+    }
+    if (SomeoneListensAt(path)) {
+      ++taken;
+    } else {
+      ++refused;
+      while (!SomeoneListensAt(path) && std::chrono::steady_clock::now() < deadline) {
+      }
+    }
+    pollfd p{rounds[0], POLLIN, 0};
+    char done = 0;
+    if (poll(&p, 1, 10000) != 1 || read(rounds[0], &done, 1) != 1) break;
+  }
+  close(rounds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(taken + refused, kRounds);
+  struct stat st;
+  EXPECT_NE(stat(path.c_str(), &st), 0) << "a closed listener leaves its file";
 }
 
 }  // namespace
