@@ -124,6 +124,27 @@ void BM_CopyAndPictureWriteFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyAndPictureWriteFloor)->Unit(benchmark::kMillisecond);
 
+// The least a path does that copies the 24-bit frame across and then reads
+// it once to write the picture: the copy, then the frame's bytes copied
+// into the picture and the rest of the picture written, with no pixel
+// reshuffled. Widening can only add to the second pass.
+void BM_CopyAndOnePassFloor(benchmark::State& state) {
+  const std::size_t frameBytes = static_cast<std::size_t>(kWidth) * kHeight * 3;
+  const std::size_t pictureBytes = static_cast<std::size_t>(kWidth) * kHeight * 4;
+  std::vector<std::uint8_t> sample(frameBytes, 0x40), shared(frameBytes);
+  TImg picture(kWidth, kHeight);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(picture.Pixels);
+  for (auto _ : state) {
+    std::memcpy(shared.data(), sample.data(), frameBytes);
+    benchmark::DoNotOptimize(shared.data());
+    std::memcpy(bytes, shared.data(), frameBytes);
+    std::memset(bytes + frameBytes, 0x40, pictureBytes - frameBytes);
+    benchmark::DoNotOptimize(picture.Pixels);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyAndOnePassFloor)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +160,12 @@ int main(int argc, char** argv) {
       const auto frame = reporter.Against("BM_CameraFramePublishToPicture", "BM_CopyAndPictureWriteFloor");
       std::printf("floor (the frame copied once, the picture written once): %.3f ms, %.1f x the memcpy; "
                   "publish to picture %.1f x the floor\n",
+                  floor->Ours, floor->Ratio(), frame ? frame->Ratio() : 0.0);
+    }
+    if (const auto floor = reporter.Against("BM_CopyAndOnePassFloor", "BM_MemcpyOfTheFrame")) {
+      const auto frame = reporter.Against("BM_CameraFramePublishToPicture", "BM_CopyAndOnePassFloor");
+      std::printf("floor of a 24-bit frame copied across (the copy, then one pass reading the frame and writing the "
+                  "picture): %.3f ms, %.1f x the memcpy; publish to picture %.1f x this floor\n",
                   floor->Ours, floor->Ratio(), frame ? frame->Ratio() : 0.0);
     }
     std::printf("load %s\n", MachineLoad().c_str());
