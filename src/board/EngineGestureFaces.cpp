@@ -148,12 +148,10 @@ void TEngineGestureFaces::RestoreSnapshot() { Engine.RestoreDrawSnapshot(); }
 bool TEngineGestureFaces::ClearPageDrawingIfAny() { return Engine.ClearPageDrawingIfAny(); }
 bool TEngineGestureFaces::IsZoomed() const { return Engine.IsZoomed(); }
 
+// The user's own zoom: undone, shared and recorded as any other.
 void TEngineGestureFaces::ZoomOut() {
-  const TRect old = Engine.ViewRect;
-  Engine.ViewRect = Engine.FrontImage->Bounds;
-  if (CommToBLinkF)
-    CommToBLinkF->NotifyZoomChange(Engine.ViewRect, Engine.BoardWidth, Engine.BoardHeight, Engine.BoardPart, old);
-  Engine.InvalidateBoardRect(Engine.FrontImage->Bounds);
+  Engine.ZoomToWholeBoard();
+  if (Engine.FrontImage) Engine.InvalidateBoardRect(Engine.FrontImage->Bounds);
 }
 
 void TEngineGestureFaces::ToggleGrid() {

@@ -41,13 +41,16 @@ class TDrawingHub : public TCommToBLinkF {
     Reports.push_back({page, rect == nullptr, rect ? *rect : TRect{}});
     TCommToBLinkF::NotifyDrawingChange(page, rect, source, erase);
   }
-  void NotifyZoomChange(const TRect& view, int width, int height, TObj*, const TRect&) override {
+  void NotifyZoomChange(const TRect& view, int width, int height, TObj* source, const TRect&) override {
     if (FailViewReport) throw std::runtime_error("view report failed");
     Views.push_back({0, false, TRect{view.left, view.top, width, height}});
+    ViewSources.push_back(source);
   }
   void ClearUndoHistory() override { ++UndoClears; }
   std::vector<TReport> Reports;
   std::vector<TReport> Views;
+  // Who each view report names as its source: none for the user's own.
+  std::vector<TObj*> ViewSources;
   int UndoClears = 0;
   bool FailViewReport = false;
 };

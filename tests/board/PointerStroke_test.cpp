@@ -958,12 +958,17 @@ TEST_F(PointerTest, TheMagnifierButtonClickedAgainUnzoomsOrDraggedTogglesTheGrid
   EXPECT_EQ(dm.ViewRect, (TRect{0, 0, 800, 600}));
   ASSERT_FALSE(hub.Views.empty());
   EXPECT_EQ(hub.Views.back().Rect, (TRect{0, 0, 800, 600}));
+  // Reported as the user's, so that it is undone, shared and recorded.
+  EXPECT_EQ(hub.ViewSources.back(), nullptr);
 
+  // The bar was placed anew: the magnifier is pressed where it is now.
+  const TRect lens = dm.ToolBar().ButtonRects[1];
+  const double x = (lens.left + lens.right) / 2.0, y = (lens.top + lens.bottom) / 2.0;
   const std::uint8_t grid = dm.GridOn;
   PutStream(board, "TmExeConfig.dat", {});
-  dm.PointerDown(75, 25, 1, nullptr);
-  dm.PointerMove(75, 125, 1, nullptr);
-  dm.PointerUp(75, 125, 0, nullptr);
+  dm.PointerDown(x, y, 1, nullptr);
+  dm.PointerMove(x, y + 100, 1, nullptr);
+  dm.PointerUp(x, y + 100, 0, nullptr);
   EXPECT_NE(dm.GridOn, grid);
   EXPECT_FALSE(Stream(board, "TmExeConfig.dat").empty());
   EXPECT_TRUE(main.CommandQueue.empty());
