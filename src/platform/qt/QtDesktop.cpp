@@ -145,8 +145,7 @@ TInputTextAnswer TQtDesktop::RunInputText(const TInputTextRequest& request) {
   dialog.Value = QString::fromStdString(request.initialValue);
   dialog.Prepare(QString::fromStdString(request.caption), QString::fromStdString(request.prompt));
   dialog.adjustSize();
-  const QPoint cursor = QCursor::pos();
-  dialog.move(cursor.x() - dialog.width() / 2, cursor.y());
+  PlaceFormNearCursor(dialog);
   ShowModalTracked(dialog);
   return {dialog.Value.toStdString(), dialog.Accepted};
 }
