@@ -270,6 +270,9 @@ void TCommToBLinkF::AfterPageOrderChange(TObj* part, int firstId, int secondId, 
 }
 
 void TCommToBLinkF::BeforeParentChildChange(TObj* part, TObj* source) {
+  // The pages the part shows on now: one it is about to leave no longer
+  // holds it afterwards, when only the pages it then shows on are marked.
+  if (TPageListMarks* marks = PageListMarks()) marks->PartChanged(part, -1);
   if (TRecObjData* undo = UndoJournalFor(this, part, source)) undo->UndoParentChild(part, JournalHost().StepCount());
 }
 

@@ -19,6 +19,7 @@
 #include "app/WindowPicture.h"
 #include "app/WindowTitle.h"
 #include "app/BoardRepaint.h"
+#include "journal/PageListMarks.h"
 #include "platform/VirtualKeys.h"
 #include "support/FakeClock.h"
 #include "ui/panels/PageSelect.h"
@@ -532,6 +533,62 @@ TEST_F(PageTurn, TheMouseButtonsTurnThePagesOfAShowWithoutTimes) {
     release(step.button);
     EXPECT_EQ(board->CurPage, step.page);
   }
+}
+
+
+// A page added while a part is selected has the part carried onto it; turned
+// back from untouched, the new page loses it again, and its thumbnail in the
+// page list must show the page as it now is, without the part.
+TEST_F(PageTurn, APageACarriedPartLeftShowsWithoutItInThePageList) {
+  TObj* card = new TObj(board, "card", kKindImage, 0);
+  card->Width = 200;
+  card->Height = 200;
+  TImg picture(200, 200);
+  picture.Fill(0xFF00A000);
+  card->TypeData->SetFrameImage(-1, &picture, nullptr);
+  sim.StopRun(true, true);
+  sim.StartRun(board);
+  main.ProcessPending();
+  TPageSelectF list;
+  SetPageListMarks(&list);
+  struct TUnregister {
+    ~TUnregister() { SetPageListMarks(nullptr); }
+  } unregister;
+  list.FormShow();
+  list.FormResize(1000, 200, 30);
+  const auto render = [&] {
+    for (int tick = 0; tick < 20; ++tick) {
+      list.UpdateNow = true;
+      list.UpdateThumbnails(false, 0, 0);
+    }
+  };
+  const auto green = [&](int page) {
+    const TImg* thumb = list.Thumbnails[static_cast<std::size_t>(page)].get();
+    EXPECT_NE(thumb, nullptr) << "page " << page;
+    if (!thumb) return 0;
+    // The card, green however the thumbnail tints and scales it.
+    return static_cast<int>(std::count_if(thumb->Pixels, thumb->Pixels + thumb->Width * thumb->Height, [](std::uint32_t p) {
+      return (p >> 16 & 0xFF) < 0x40 && (p >> 8 & 0xFF) > 0x90 && (p & 0xFF) < 0x40;
+    }));
+  };
+  sim.SelectPart(card);
+  render();
+
+  ClickButton(ToolButtonCode::PageDown);
+  main.ProcessPending();
+  ASSERT_EQ(board->PageCount(), 2);
+  ASSERT_EQ(board->CurPage, 1);
+  ASSERT_NE(card->GetPageState(1), nullptr);
+  render();
+  EXPECT_GT(green(1), 0);
+
+  ClickButton(ToolButtonCode::PageUp);
+  main.ProcessPending();
+  ASSERT_EQ(board->CurPage, 0);
+  ASSERT_EQ(card->GetPageState(1), nullptr);
+  render();
+  EXPECT_GT(green(0), 0);
+  EXPECT_EQ(green(1), 0);
 }
 
 }  // namespace
