@@ -535,7 +535,6 @@ TEST_F(PageTurn, TheMouseButtonsTurnThePagesOfAShowWithoutTimes) {
   }
 }
 
-
 // A page added while a part is selected has the part carried onto it; turned
 // back from untouched, the new page loses it again, and its thumbnail in the
 // page list must show the page as it now is, without the part.
