@@ -77,6 +77,14 @@ std::unique_ptr<TStateList> CopyStates(const TStateList* states, bool (*keep)(co
   return list;
 }
 
+bool IsFigureStroke(const TObj& child) { return child.Kind == kKindPen || child.Kind == kKindPaint; }
+
+// Drag modes 5 and 6: a part moved with the background, or fixed in it.
+bool IsBackgroundPart(const TObj& child) {
+  const int mode = child.MouseFlags & 0x0F;
+  return mode == 5 || mode == 6;
+}
+
 std::mt19937& ShuffleSource() {
   static std::mt19937 source{std::random_device{}()};
   return source;
@@ -119,10 +127,15 @@ void TTmExeDM::InsertPage(TObj* part, bool copy, bool goTo, bool keepBackground)
     states = CopyStates(part->StatesOf(n), nullptr);
     part->InsertPageCopyImage(n + 1, "", id);
   } else {
-    // A figure's pen and paint strokes are part of every page of it.
-    if (part->Kind == kKindFigure)
-      states = CopyStates(part->StatesOf(n),
-                          [](const TObj& child) { return child.Kind == kKindPen || child.Kind == kKindPaint; });
+    // A figure's pen and paint strokes are part of every page of it; a page
+    // that keeps the background keeps the parts laid into it as well.
+    const bool figure = part->Kind == kKindFigure;
+    if (figure && keepBackground)
+      states = CopyStates(part->StatesOf(n), [](const TObj& c) { return IsFigureStroke(c) || IsBackgroundPart(c); });
+    else if (figure)
+      states = CopyStates(part->StatesOf(n), IsFigureStroke);
+    else if (keepBackground)
+      states = CopyStates(part->StatesOf(n), IsBackgroundPart);
     if (keepBackground)
       part->InsertPageCopyImage(n + 1, "", id);
     else

@@ -92,6 +92,35 @@ TEST_F(PageDrawingTest, ABlankPageHasNoDrawingAndTheLaterPagesKeepTheirs) {
   EXPECT_EQ(board->GetPageTime(3), 1000);
 }
 
+// A blank page that keeps the background keeps the parts laid into it (drag
+// modes 5 and 6) where they are, and no other part.
+TEST_F(PageDrawingTest, ABlankPageKeepingTheBackgroundKeepsThePartsLaidIntoIt) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "keeping the background" : "without it");
+    TObj* board = FivePages();
+    GoTo(board, 2);
+    std::vector<TObj*> parts;
+    for (const int mode : {4, 5, 6, 7}) {
+      auto* part = new TObj(board, "Mode" + std::to_string(mode), kKindImage, 2);
+      part->MouseFlags = static_cast<std::uint8_t>(mode);
+      part->X = 10 * mode;
+      parts.push_back(part);
+    }
+    board->SavePageState(2);
+    dm.InsertPage(nullptr, false, false, keep);
+    std::vector<std::string> kept;
+    if (const TStateList* states = board->StatesOf(3))
+      for (const auto& state : *states) {
+        kept.push_back(state->Child->Name);
+        EXPECT_EQ(state->X, state->Child->X) << state->Child->Name;
+      }
+    EXPECT_EQ(kept, keep ? (std::vector<std::string>{"Mode5", "Mode6"}) : std::vector<std::string>{});
+    // The page it was made from keeps all four.
+    ASSERT_NE(board->StatesOf(2), nullptr);
+    EXPECT_EQ(board->StatesOf(2)->size(), 4u);
+  }
+}
+
 TEST_F(PageDrawingTest, AStrayStreamPastTheLastPageNeverBecomesAPagesDrawing) {
   TObj* board = FivePages();
   // The last page has no drawing, and a stream is left over past the pages.
