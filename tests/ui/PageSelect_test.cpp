@@ -11,8 +11,10 @@
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
+#include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/PictureParts.h"
 #include "storage/FileM.h"
 #include "support/FakeClock.h"
 #include "support/NeutralCommandDialogHost.h"
@@ -304,3 +306,43 @@ TEST_F(PageSelect, TheEditButtonMovesDeletesOrSavesTheRangeTheDialogGives) {
 }
 
 }  // namespace
+
+// The cover page copied with its buttons, and the buttons then taken off one
+// of the two pages: each thumbnail shows its page as it now is.
+TEST_F(PageSelect, APartTakenOffAPageLeavesThatPagesThumbnail) {
+  constexpr std::uint32_t kRed = 0xFFFF0000;
+  const auto red = [&](int page) {
+    const TImg* thumb = list->Thumbnails[static_cast<std::size_t>(page)].get();
+    if (!thumb) return -1;
+    int n = 0;
+    for (std::int64_t i = 0; i < std::int64_t{thumb->Width} * thumb->Height; ++i) n += thumb->Pixels[i] == kRed;
+    return n;
+  };
+  TFakeClock clock;
+  const auto renderMarked = [&] {
+    for (int i = 0; i < 10 && list->UpdatePending; ++i) list->UpdateThumbnails(false, clock.Now() - 5000, clock.Now());
+  };
+  TKindWithTypeData images{kKindImage};
+  for (const int left : {1, 0}) {
+    SCOPED_TRACE(left == 1 ? "taken off the copy shown" : "taken off the cover behind it");
+    TPictureParts pictures;
+    board.SetPagePositionFrom(nullptr, 0, 0);
+    while (board.PageCount() > 1) board.DeletePage(1, nullptr);
+    TObj* buttons = pictures.Add(&board, "Buttons", kKindImage, 100, 100, [&](int, int) { return kRed; });
+    Show(1000, 200);
+    list->PageBtnClick(TPageSelectF::TPageButton::Copy);
+    ASSERT_EQ(board.PageCount(), 2);
+    ASSERT_EQ(board.CurPage, 1);
+    list->InvalidatePage(-1);
+    renderMarked();
+    const int shown = red(0);
+    ASSERT_GT(shown, 0);
+    ASSERT_EQ(red(1), shown);
+
+    buttons->DeleteFromPage(left, nullptr);
+    renderMarked();
+    EXPECT_EQ(red(left), 0);
+    EXPECT_EQ(red(1 - left), shown);
+    buttons->DeleteFromPage(-1, nullptr);
+  }
+}
