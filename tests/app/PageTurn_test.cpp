@@ -293,6 +293,8 @@ TEST_F(PageTurn, NextPageInTheMiddleStepsWithoutAddingAndStopsAnAnimation) {
   EXPECT_EQ(board->AnimRunning, 0);
 }
 
+// The background goes along with the parts laid into it; a part that is
+// only on the page does not.
 TEST_F(PageTurn, ANewPageKeepsTheBackgroundPictureUnlessTheOptionSaysBlank) {
   for (const bool blank : {false, true}) {
     SCOPED_TRACE(blank);
@@ -302,12 +304,30 @@ TEST_F(PageTurn, ANewPageKeepsTheBackgroundPictureUnlessTheOptionSaysBlank) {
     TImg picture(784, 561);
     picture.Fill(0xFF00C000);
     board->TypeData->SetFrameImage(-1, &picture, nullptr);
+    const auto card = [&](const char* name, std::uint32_t colour, std::uint8_t dragMode, double x) {
+      auto* part = new TObj(board, name, kKindImage, board->CurPage);
+      part->Width = 100;
+      part->Height = 100;
+      TImg face(100, 100);
+      face.Fill(colour);
+      part->TypeData->SetFrameImage(-1, &face, nullptr);
+      part->MouseFlags = dragMode;
+      part->X = x;
+      part->Y = 0;
+    };
+    card("laid in", 0xFFC00000, 6, -200);
+    card("on the page", 0xFF0000C0, 4, 200);
+    board->SavePageState(board->CurPage);
     board->SetChangeFlags(board->ChangeFlags | kChangedAll);
     ASSERT_EQ(Shown(10, 10), 0xFF00C000);
+    ASSERT_EQ(Shown(392 - 200, 280), 0xFFC00000);
+    ASSERT_EQ(Shown(392 + 200, 280), 0xFF0000C0);
     main.Commands().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
     main.ProcessPending();
     ASSERT_EQ(board->PageCount(), pages + 1);
     EXPECT_EQ(Shown(10, 10), blank ? 0xFFFFFFFF : 0xFF00C000);
+    EXPECT_EQ(Shown(392 - 200, 280), blank ? 0xFFFFFFFF : 0xFFC00000);
+    EXPECT_EQ(Shown(392 + 200, 280), blank ? 0xFFFFFFFF : 0xFF00C000);
   }
 }
 
