@@ -10,6 +10,7 @@
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
 #include "journal/FieldReader.h"
+#include "journal/PageListMarks.h"
 #include "journal/PartSnapshot.h"
 #include "journal/RecArrayData.h"
 #include "model/ChangeHub.h"
@@ -140,6 +141,9 @@ bool TRecArrayData::ApplyParentChild(TObj* root, TObj* source, bool swap) {
     wanted[static_cast<std::size_t>(page)] = TRecord{static_cast<std::size_t>(index), s};
   }
   if (swap) BuildParentChild(*part);
+  // The pages it shows on now: one it is taken off is drawn again in the
+  // page list, as when the user takes it off.
+  if (TPageListMarks* marks = PageListMarks()) marks->PartChanged(part, -1);
   NotePartTreeEdit();
   for (int page = 0; page < parent->PageCount(); ++page) {
     TPageEntry& entry = parent->Pages[static_cast<std::size_t>(page)];

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
 #include "journal/JournalHost.h"
+#include "journal/PageListMarks.h"
 #include "journal/RecArrayData.h"
 #include "journal/RecObjData.h"
 #include "journal/StepHost.h"
@@ -355,6 +357,44 @@ TEST_F(UndoBulk, LyingPageListsChangeNothing) {
   EXPECT_TRUE(datum.ApplyPageList(&board, nullptr, false));
   EXPECT_EQ(order(), "52 51 " + first + " ");
   EXPECT_DOUBLE_EQ(board.PagePos, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// Which pages of the board the page list was told to draw again for a part,
+// read where the part shows at the moment it is told.
+class TRecordedMarks final : public TPageListMarks {
+ public:
+  explicit TRecordedMarks(TObj& board) : Board(board) {}
+  void InvalidatePage(int) override {}
+  void PartChanged(TObj* part, int page) override {
+    for (int p = 0; p < Board.PageCount(); ++p)
+      if (page == p || (page < 0 && part->Parent == &Board && part->GetPageState(p))) Pages.insert(p);
+  }
+  void PartTextChanged(TObj*) override {}
+  void PartAttributeChanged(TObj*, TChangeCode) override {}
+  void PartReplaced(TObj*, TObj*) override {}
+  void PageOrderChanged(TObj*, int, int) override {}
+  TObj& Board;
+  std::set<int> Pages;
+};
+
+// Undone, a part's copy onto another page leaves that page: its thumbnail
+// must be drawn again without it, as when the user takes it off.
+TEST_F(UndoBulk, AnUndoneCopyOntoAPageHasThatPageDrawnAgain) {
+  TObj* c = new TObj(&board, "c", kKindControl, 0);
+  hub.BeforeParentChildChange(c, nullptr);
+  StateOnParentPage(c, 1);
+  hub.AfterParentChildChange(c, nullptr);
+  hub.MarkUndoStep();
+  TRecordedMarks marks(board);
+  SetPageListMarks(&marks);
+  Undo();
+  SetPageListMarks(nullptr);
+  ASSERT_EQ(c->GetPageState(1), nullptr);
+  EXPECT_TRUE(marks.Pages.count(1)) << "the page the undo took the part off";
 }
 
 }  // namespace
