@@ -249,10 +249,10 @@ bool UpdateProgress(const std::string& text, int value) {
   form.SetBarPosition(BarValue(value));
   if (form.CancelVisible() && form.CancelEnabled())
     ProcessMessagesGuarded();
-  else if (form.Visible())
-    // Its own events only: the window manager frames and exposes a shown
-    // window a moment later, and unserved it would stay blank until the
-    // work ends.
+  else if (form.Visible() && due)
+    // Its own events only, as often as its text is redrawn: the window
+    // manager frames and exposes a shown window a moment later, and
+    // unserved it would stay blank until the work ends.
     desktop.ProcessProgressEvents();
   return form.CancelRequested();
 }
