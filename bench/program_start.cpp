@@ -52,6 +52,8 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
+// The board's window, which fills the screen.
+const std::string kBoardWindowSize = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
 constexpr int kRuns = 5;
 constexpr double kDeadlineSeconds = 30;
 
@@ -264,7 +266,9 @@ int main() {
                            {"10 pages, returning", {program, tenPages}, THome::Returning, 0, 1.5, {}},
                            {"10 pages, first start", {program, tenPages}, THome::Fresh, 1, 1.5, {}},
                            {"100 pages, returning", {program, hundredPages}, THome::Returning, 0, 1.5, {}},
-                           {"100 pages, first start", {program, hundredPages}, THome::Fresh, 1, 1.5, {}}};
+                           {"100 pages, first start", {program, hundredPages}, THome::Fresh, 1, 1.5, {}},
+                           {"hello at board size, ret.", {HELLO_PROGRAM, kBoardWindowSize}, THome::Returning, -1, 0, {}},
+                           {"hello at board size, first", {HELLO_PROGRAM, kBoardWindowSize}, THome::Fresh, -1, 0, {}}};
   // A returning user's home: one for the peer, one for the program, each
   // made by its warm-up start.
   const std::string helloHome = NewFolder("hellohome"), programHome = NewFolder("home");
@@ -311,6 +315,10 @@ int main() {
     PrintGoal(goal, Figure(pixels[i], 3, "s") + ", load " + load, cases[peer].name + std::string(" ") +
               Figure(pixels[peer], 3, "s"), ratio, allShown[peer] && allShown[i] && ratio <= c.goal);
   }
+  // What the board's larger window costs by itself: a new board against the
+  // hello window at the board's window size (cases 8 and 9).
+  std::printf("new board against a hello window of the board's size (%s): returning %.2f, first start %.2f\n",
+              kBoardWindowSize.c_str(), pixels[2] / pixels[8], pixels[3] / pixels[9]);
   xcb_disconnect(x);
   return 0;
 }
