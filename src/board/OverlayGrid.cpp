@@ -66,7 +66,6 @@ void PaintOver(std::uint32_t& pixel, std::uint32_t colour, std::int32_t opacity)
 int TTmExeDM::ChooseGridStyle(bool& connectors) const {
   int k = -1;
   connectors = false;
-  if (!FrontImage) return k;
   if (GetPenGridSpacing() != 0) {
     k = 0;
     connectors = true;

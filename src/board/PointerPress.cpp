@@ -146,16 +146,8 @@ void TTmExeDM::SelectTool(ToolButtonCode code) {
 }
 
 void TTmExeDM::UpdateGrid() {
-  int style = -1;
   bool connectors = false;
-  if (GetPenGridSpacing() != 0) {
-    style = 0;
-    connectors = true;
-  } else if (GridOn) {
-    style = 3;
-    connectors = ConnectorsOnGrid != 0;
-  }
-  if (style == 0 && (GridStyles[0].Spacing == 0 || GridStyles[0].Transparency == 0) && GridOn) style = 3;
+  const int style = ChooseGridStyle(connectors);
   const TGridRow values = style >= 0 ? GridStyles[static_cast<std::size_t>(style)] : TGridRow{};
 
   if (connectors != GridConnectorsShown && BoardPart) {
