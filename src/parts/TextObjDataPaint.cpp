@@ -14,6 +14,7 @@
 #include "model/PartPainter.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
+#include "parts/ScratchLayer.h"
 #include "parts/TextColourSpread.h"
 #include "parts/TextLayout.h"
 #include "parts/TextObjData.h"
@@ -150,7 +151,12 @@ void TTextObjData::Paint(TImg& target, const TRect& clip, const TPartTransform& 
   }
   TPicturePlacement placement;
   if (!PlacePicture(IntersectRects(clip, target.Bounds), transform, w, h, placement)) return;
-  TImg piece = ImgFromRawStream(PixelCache.get(), box, placement.Source);
+  // Into a picture kept from the last paint, as an image part's: every
+  // pixel the paint reaches is read over.
+  TScratchLayer::TLoan loan(TScratchLayer::ForThread(), placement.Source, TScratchLayer::TClearing::Uncleared);
+  TImg& piece = loan.Image();
+  if (!piece.HasPixels()) return;
+  ReadRawStreamOver(piece, PixelCache.get(), box);
   ApplyPageTransition(*Part, piece);
   DrawPlacedPicture(piece, placement.Source.left, placement.Source.top, target, placement, transform, opacity, w, h);
 }
