@@ -8,6 +8,7 @@
 #include "app/WindowModes.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
+#include "net/Net.h"
 #include "ui/editors/ActionPageF.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
@@ -62,7 +63,12 @@ TEditorCommands::TEditorCommands(TMainForRunF& main) : TMainFeature(main) {
     if (TTmExeDM* engine = Main.Engine()) ShowAnimEditor(*engine);
   });
   commands.Register(C::DeleteSelectedPageTimes, [](TEventData&) { AnimEditF().DeleteSelectedPages(); });
-  commands.Register(C::TogglePageList, [](TEventData&) { PageSelectF().Toggle(); });
+  commands.Register(C::TogglePageList, [](TEventData&) {
+    PageSelectF().Toggle();
+    // Turning to the page list is how the user of a joined board asks to
+    // follow the host's pages and view again.
+    if (NetF) NetF->ResumeRemoteUpdates();
+  });
   commands.Register(C::ShowActionPage, [this](TEventData&) {
     if (TTmExeDM* engine = Main.Engine()) ShowActionPage(*engine);
   });

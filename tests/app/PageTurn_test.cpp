@@ -14,12 +14,14 @@
 #include "app/BoardSaving.h"
 #include "app/CommandQueue.h"
 #include "app/KeyRouting.h"
+#include "app/ShareViewHost.h"
 #include "app/PointerRouting.h"
 #include "app/WindowModes.h"
 #include "app/WindowPicture.h"
 #include "app/WindowTitle.h"
 #include "app/BoardRepaint.h"
 #include "journal/PageListMarks.h"
+#include "net/Net.h"
 #include "platform/VirtualKeys.h"
 #include "support/FakeClock.h"
 #include "ui/panels/PageSelect.h"
@@ -264,6 +266,54 @@ TEST_F(PageTurn, ThePeriodicCheckFollowsAPageTurnInTheTitle) {
   EXPECT_FALSE(main.Repaint().ViewChanged());
   EXPECT_EQ(main.Title().Window(), "lesson (1/2) ");
   EXPECT_EQ(view.Caption, main.Title().Window());
+}
+
+// A joined board starts out not following the host's page turns, and with
+// the default setting it never resumes by itself: the teacher's way back is
+// the page-number button, clicked (the page list opens) or dragged away.
+TEST_F(PageTurn, ThePageNumberButtonMakesAJoinedBoardFollowTheHostsPagesAgain) {
+  TShareViewHost shareView{main};
+  SetNetBoardView(&shareView);
+  board->InsertPage(1, "", -1);
+  board->InsertPage(2, "", -1);
+  const TRect r = Button(ToolButtonCode::PageNumber);
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  const struct {
+    const char* Name;
+    std::function<void()> Gesture;
+  } gestures[] = {
+      {"click", [&] { Click(x, y); }},
+      {"drag away",
+       [&] {
+         main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+         for (int step = 1; step <= 10; ++step) {
+           clock.Advance(10);
+           main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y - 20 * step);
+         }
+         main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y - 200);
+       }},
+  };
+  int hostPage = 0;
+  for (const auto& g : gestures) {
+    TNetF net;
+    net.Board = board;
+    ASSERT_EQ(dm.UpdatePause, -1);
+    ASSERT_TRUE(net.RemoteUpdatesPaused) << g.Name;
+    // The host turns a page: the joined board stays where it is.
+    hostPage = (hostPage + 1) % 3;
+    net.PageToFollow = hostPage;
+    net.PumpClient();
+    ASSERT_NE(board->CurPage, hostPage) << g.Name;
+    g.Gesture();
+    for (int pass = 0; pass < 3; ++pass) main.ProcessPending();
+    EXPECT_FALSE(net.RemoteUpdatesPaused) << g.Name;
+    // The host's next turn is followed.
+    hostPage = (board->CurPage + 1) % 3;
+    net.PageToFollow = hostPage;
+    net.PumpClient();
+    EXPECT_EQ(board->CurPage, hostPage) << g.Name;
+  }
+  SetNetBoardView(nullptr);
 }
 
 TEST_F(PageTurn, TheTitleFollowsPauseAndZoom) {

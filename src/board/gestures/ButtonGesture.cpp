@@ -13,6 +13,7 @@
 #include "journal/RecTakeHost.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
+#include "net/Net.h"
 #include "script/RunSelection.h"
 
 namespace {
@@ -251,6 +252,9 @@ void TButtonGesture::Release(const TPenSample& sample) {
   } else if (Pressed->Mode() == TPointerMode::PageNumberDragged) {
     Bar->SetDown(ToolButtonCode::PageNumber, 0);
     if (!Pressed->MovedFar()) Post(PostedCode(TCommandPoster::PageListButtonReleased));
+    // Dragged away it opens no page list, yet the board follows its peers'
+    // pages again as when it is clicked.
+    if (NetF) NetF->ResumeRemoteUpdates();
   }
 }
 
