@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/MainForRun.h"
+#include "app/BoardRepaint.h"
 #include "app/BoardSaving.h"
 #include "app/PageBackdrop.h"
 #include "app/PointerRouting.h"
@@ -15,6 +16,7 @@
 #include "model/RunState.h"
 #include "net/Net.h"
 #include "parts/ExeObjData.h"
+#include "ui/panels/PageSelect.h"
 #include "ui/seethrough/SeeThroughBoard.h"
 #include "core/Messages.h"
 #include "script/RunControl.h"
@@ -65,6 +67,10 @@ void TShareViewHost::AfterBoardReceive() {
   if (!board) return;
   Main.SetShownBoard(board);
   if (TTmExeDM* engine = Main.Engine()) engine->AttachBoard(board);
+  // Nothing drawn of the replaced board stays: its thumbnails, and the list
+  // of its parts the repaint keeps.
+  PageSelectF().ClearThumbnails();
+  Main.Repaint().ForgetDrawList();
   Main.FormResize();
   RunControl().StartRun(board);
   Main.SetRunActive(RunLive());

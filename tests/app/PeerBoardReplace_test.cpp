@@ -23,6 +23,7 @@
 #include "storage/MemoryStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "ui/panels/PageSelect.h"
 #include "support/FakeClock.h"
 #include "support/WaitUntil.h"
 
@@ -177,6 +178,47 @@ TEST_F(PeerBoardReplace, AStrangersEmptyBoardAfterAHandOverKeepsEveryEditWhereTh
   EXPECT_EQ(desktop.fileDialogs().size(), dialogs + 1);
   EXPECT_EQ(FileBytes(lesson), lessonBytes);
   EXPECT_EQ(Kept().size(), 1u);
+}
+
+// The page list shows the received board's pages, not the thumbnails of the
+// board it replaced.
+TEST_F(PeerBoardReplace, ThePageListShowsTheReceivedBoard) {
+  auto* card = new TObj(main.BoardRoot(), "card", kKindImage, 0);
+  card->Width = 200;
+  card->Height = 200;
+  TImg red(200, 200);
+  red.Fill(0xFFD00000);
+  card->TypeData->SetFrameImage(-1, &red, nullptr);
+  TPageSelectF& list = PageSelectF();
+  list.FormShow();
+  list.FormResize(1000, 200, 30);
+  const auto redPixels = [&] {
+    // Painted as the window paints it: a page without its thumbnail is
+    // marked for the next ticks.
+    list.PaintArea({0, 0, 1000, 200}, nullptr);
+    for (int tick = 0; tick < 20; ++tick) {
+      list.UpdateNow = true;
+      list.UpdateThumbnails(false, 0, 0);
+    }
+    const TImg* thumb = list.Thumbnails.empty() ? nullptr : list.Thumbnails.front().get();
+    if (!thumb) return -1;
+    return static_cast<int>(std::count_if(thumb->Pixels, thumb->Pixels + thumb->Width * thumb->Height,
+                                          [](std::uint32_t p) {
+                                            return (p >> 16 & 0xFF) > 0xA0 && (p >> 8 & 0xFF) < 0x40 &&
+                                                   (p & 0xFF) < 0x40;
+                                          }));
+  };
+  ASSERT_GT(redPixels(), 0);
+  Serve();
+  HandOverAndSendEmptyBoard();
+  ASSERT_TRUE(WaitUntil([&] {
+    Tick();
+    return net.State == TShareState::JoinedAfterHandOver && !ShowsStroke();
+  }));
+  // None of the replaced board's thumbnails is kept to be shown meanwhile.
+  for (const auto& thumb : list.Thumbnails) EXPECT_EQ(thumb, nullptr);
+  EXPECT_EQ(redPixels(), 0);
+  list.ClearThumbnails();
 }
 
 // A joined board that rejoins a restarted host holds a lesson no file holds:
