@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/NumberText.h"
 #include "model/DataList.h"
 #include "model/PartTreeHosts.h"
 #include "model/Obj.h"
@@ -34,7 +35,11 @@ void TExecDM::LoadAttribute(TObj* part, int id, TSlot& into) {
     case kSysPagePos: into.SetReal(part->PagePos); break;
     case kSysX: into.SetReal(part->X); break;
     case kSysY: into.SetReal(part->Y); break;
-    case kSysAlpha: into.SetInteger((part->RunFlags & kRunShown) ? part->Alpha : -part->Alpha); break;
+    case kSysAlpha:
+      // A statement may have stored the most negative integer; its negation
+      // is read as the largest one.
+      into.SetInteger((part->RunFlags & kRunShown) ? part->Alpha : ClampToInt32(-static_cast<double>(part->Alpha)));
+      break;
     case kSysAngle: into.SetReal(part->Angle); break;
     case kSysScaleX: into.SetReal(part->ScaleX); break;
     case kSysScaleY: into.SetReal(part->ScaleY); break;

@@ -344,6 +344,17 @@ TEST_F(ScriptRun, CommaGivesTheRightOperand) {
   EXPECT_EQ(Text("x"), "b");
 }
 
+// A hidden part reads its opacity negated, also the most negative one that a
+// repetition stored before the statement's end brings it back into 0..255.
+TEST_F(ScriptRun, HiddenOpacityReadsNegated) {
+  part->RunFlags &= static_cast<std::uint8_t>(~kRunShown);
+  RunSource("@r = 200; a = @r;");
+  EXPECT_EQ(Real("a"), -200);
+  RunSource("@r = (@(2), @r - 3000000000);");
+  EXPECT_EQ(part->Alpha, 255);
+  EXPECT_EQ(Lines(), "");
+}
+
 }  // namespace
 
 namespace {
