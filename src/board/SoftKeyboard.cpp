@@ -110,6 +110,9 @@ std::string TTmExeDM::DrawSoftKeyboard(TObj* table, int key) {
   } else {
     auto image = std::make_unique<TImg>(w, h);
     if (!image->HasPixels()) return "";
+    // The keys are placed from the picture's top left corner, as in the
+    // reused picture above; its place on the board is set below.
+    image->Bounds = {0, 0, w, h};
     image->Fill(kKeyboardGrey);
     for (int k = 0; k < layout.KeyCount(); ++k) DrawKey(*image, layout, k, s, k == key);
     TRect partRect;

@@ -447,6 +447,36 @@ TEST_F(RunEngine, TheOnScreenKeyboardTypesIntoTheSelectedCellThroughThePointer) 
   EXPECT_NE(GetImagePixel(*main.Picture().ScreenImage(), keys.left, keys.top), 0xFF808080u);
 }
 
+// A keyboard opened anew shows every key as a white square on the grey, on
+// the board as in its picture; the labels are black ink inside the squares.
+TEST_F(RunEngine, EveryKeyOfANewlyOpenedKeyboardIsAWhiteSquare) {
+  TObj* table = Table("table", {"1", "2"});
+  main.SetEditorMode(false);
+  main.FormResize();
+  main.ProcessPending();
+  for (const int code : {-1, -2}) {
+    SCOPED_TRACE(code);
+    dm.CloseSoftKeyboard();
+    table->GetTypeData<TTableObjData>()->SelectCell(0, 0);
+    dm.DrawSoftKeyboard(table, code);
+    ASSERT_TRUE(dm.SoftKeyboard().Image);
+    const TImg& image = *dm.SoftKeyboard().Image;
+    const TSoftKeyboardLayout& layout = code == -1 ? NumericPadLayout() : KanaLayout();
+    const double s = static_cast<double>(image.Width) / layout.Columns;
+    main.ProcessPending();
+    ASSERT_TRUE(main.Picture().ScreenImage());
+    const TImg& screen = *main.Picture().ScreenImage();
+    for (int key = 0; key < layout.KeyCount(); ++key) {
+      // Just inside the key's top left corner, clear of its label.
+      const int x = static_cast<int>((key % layout.Columns) * s + 0.1 * s);
+      const int y = static_cast<int>((key / layout.Columns) * s + 0.1 * s);
+      EXPECT_EQ(image.Pixels[std::int64_t{y} * image.Width + x], 0xFFFFFFFFu) << "key " << key;
+      EXPECT_EQ(GetImagePixel(screen, image.Bounds.left + x, image.Bounds.top + y), 0xFFFFFFFFu) << "key " << key;
+    }
+    EXPECT_EQ(image.Pixels[0], 0xFF808080u);
+  }
+}
+
 TEST_F(RunEngine, AKeyboardWiderThanTheBoardIsScaledDownToItsWidth) {
   TObj* table = Table("table", {"1"});
   main.SetEditorMode(false);
