@@ -203,6 +203,10 @@ bool IsFullWidth(char32_t code) {
 
 constexpr std::size_t kMaxCachedGlyphs = 4096;
 
+// The face that draws the Japanese characters a board's font lacks (a Latin
+// face, or the platform's default for an empty name); the aliases name it.
+constexpr std::string_view kFallbackFace = "MS Gothic";
+
 }  // namespace
 
 TGlyphRenderer::TGlyphRenderer(const std::string& fontName, int height, TGlyphStyle style) {
@@ -239,6 +243,8 @@ void TGlyphRenderer::Open(const std::string& name, int height, bool emHeight, bo
   face_ = face;
   bytes_ = std::move(bytes);
   family_ = file.Family;
+  bold_ = bold;
+  italic_ = italic;
   // A family without the style's own face gets it made from the outline.
   emboldened_ = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
   slanted_ = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
@@ -303,9 +309,32 @@ unsigned TGlyphRenderer::VerticalGlyphIndex(char32_t code) const {
   return index;
 }
 
+const TGlyphRenderer& TGlyphRenderer::Drawing(char32_t code) const {
+  if (code < 0x80 || FT_Get_Char_Index(face_, code) != 0) return *this;
+  if (!fallbackTried_) {
+    fallbackTried_ = true;
+    TFontRequest request;
+    request.Name = std::string(vertical_ ? "@" : "") + std::string(kFallbackFace);
+    request.Height = em_;
+    request.Bold = bold_;
+    request.Italic = italic_;
+    auto other = std::make_unique<TGlyphRenderer>(request);
+    if (other->IsReady() && other->family_ != family_) {
+      other->fallbackTried_ = true;
+      fallback_ = std::move(other);
+    }
+  }
+  return fallback_ && FT_Get_Char_Index(fallback_->face_, code) != 0 ? *fallback_ : *this;
+}
+
 const TGlyphRenderer::TGlyph& TGlyphRenderer::Glyph(char32_t code) const {
   if (auto it = glyphs_.find(code); it != glyphs_.end()) return it->second;
   if (glyphs_.size() >= kMaxCachedGlyphs) glyphs_.clear();
+  if (const TGlyphRenderer& other = Drawing(code); &other != this) {
+    // A copy: the other renderer's cache may drop its entry.
+    TGlyph copied = other.Glyph(code);
+    return glyphs_[code] = std::move(copied);
+  }
   TGlyph& glyph = glyphs_[code];
   const bool turned = vertical_ && IsFullWidth(code);
   const unsigned index = turned ? VerticalGlyphIndex(code) : FT_Get_Char_Index(face_, code);
@@ -403,8 +432,13 @@ void TGlyphRenderer::DrawTurnedText(TMonoBitmap& bitmap, int x, int y, std::stri
   int64_t penX = (int64_t{x} + (upwards ? ascent_ : -ascent_)) * 64;
   int64_t penY = int64_t{y} * 64;
   for (size_t at = 0; at < text.size();) {
-    if (!LoadOutline(FT_Get_Char_Index(face_, NextCodePoint(text, at)))) continue;
-    const FT_GlyphSlot slot = face_->glyph;
+    const char32_t code = NextCodePoint(text, at);
+    const TGlyphRenderer& drawing = Drawing(code);
+    if (&drawing != this) FT_Set_Transform(drawing.face_, &matrix, nullptr);
+    const bool loaded = drawing.LoadOutline(FT_Get_Char_Index(drawing.face_, code));
+    if (&drawing != this) FT_Set_Transform(drawing.face_, nullptr, nullptr);
+    if (!loaded) continue;
+    const FT_GlyphSlot slot = drawing.face_->glyph;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) continue;
     const FT_Bitmap& bits = slot->bitmap;
     if (bits.pitch > 0)

@@ -103,6 +103,10 @@ class TGlyphRenderer {
 
   void Open(const std::string& name, int height, bool emHeight, bool bold, bool italic);
   const TGlyph& Glyph(char32_t code) const;
+  // The renderer that draws the character: this one, or, when its face has
+  // no glyph for it, the Japanese face at the same em, as the desktop the
+  // boards come from links fonts.
+  const TGlyphRenderer& Drawing(char32_t code) const;
   // Loads the outline of a glyph by index with the synthetic styles applied.
   bool LoadOutline(unsigned index) const;
   unsigned VerticalGlyphIndex(char32_t code) const;
@@ -120,6 +124,11 @@ class TGlyphRenderer {
   // Baseline of an upright vertical glyph in a cell one em long.
   int verticalBaseline_ = 0;
   bool vertical_ = false;
+  bool bold_ = false;
+  bool italic_ = false;
+  // Made at the first character the face lacks; none for a fallback itself.
+  mutable std::unique_ptr<TGlyphRenderer> fallback_;
+  mutable bool fallbackTried_ = false;
   bool emboldened_ = false;
   bool slanted_ = false;
   bool underline_ = false;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/FontAliases.h"
+#include "platform/Utf8.h"
 #include "support/MonoBitmaps.h"
 
 namespace {
@@ -51,6 +53,66 @@ TEST(GlyphRenderer, DrawsJapaneseTextInBlackAndWhite) {
   for (int y = 0; y < bitmap.Height(); ++y)
     for (int x = 0; x < 10; ++x) EXPECT_FALSE(bitmap.Pixel(x, y));
   for (int x = 0; x < bitmap.Width(); ++x) EXPECT_FALSE(bitmap.Pixel(x, 9));
+}
+
+// A face without Japanese glyphs (a Latin family, or the default an empty
+// name gives) draws them from the Japanese face at its em, as the boards'
+// desktop links fonts, instead of empty boxes; its own characters stay its own.
+TEST(GlyphRenderer, CharactersTheFaceLacksComeFromTheJapaneseFace) {
+  TFontRequest japanese{"ＭＳ ゴシック", 40};
+  const TGlyphRenderer gothic(japanese);
+  ASSERT_TRUE(gothic.IsReady());
+  const auto drawn = [](const TGlyphRenderer& renderer, char32_t code, bool turned) {
+    TMonoBitmap bitmap = Sized(120, 120);
+    if (turned) {
+      std::string text;
+      AppendUtf8(text, code);
+      renderer.DrawTurnedText(bitmap, 20, 100, text, true);
+    } else {
+      renderer.DrawChar(bitmap, 20, 80, code);
+    }
+    return bitmap;
+  };
+  const auto same = [](const TMonoBitmap& a, const TMonoBitmap& b) {
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  // The ink inside its bounding box: a turned text starts where the face's
+  // own ascent puts it, so only its shape is compared.
+  const auto shape = [](const TMonoBitmap& a) {
+    int left = a.Width(), top = a.Height(), right = 0, bottom = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y)) left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1),
+                           bottom = std::max(bottom, y + 1);
+    std::vector<bool> bits;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) bits.push_back(a.Pixel(x, y));
+    bits.push_back(false);
+    bits.resize(bits.size() + static_cast<std::size_t>(std::max(0, right - left)), true);
+    return bits;
+  };
+  for (const char* name : {"", "DejaVu Sans"}) {
+    SCOPED_TRACE(name);
+    const TGlyphRenderer latin(TFontRequest{name, 40});
+    ASSERT_TRUE(latin.IsReady());
+    ASSERT_NE(latin.FamilyName(), gothic.FamilyName());
+    for (const char32_t code : {U'名', U'ア', U'点'}) {
+      EXPECT_EQ(latin.Advance(code), gothic.Advance(code)) << static_cast<int>(code);
+      for (const bool turned : {false, true}) {
+        const TMonoBitmap mine = drawn(latin, code, turned), theirs = drawn(gothic, code, turned);
+        ASSERT_GT(CountInk(theirs), 0);
+        if (turned)
+          EXPECT_EQ(shape(mine), shape(theirs)) << static_cast<int>(code) << " turned";
+        else
+          EXPECT_TRUE(same(mine, theirs)) << static_cast<int>(code);
+      }
+    }
+    // Latin letters keep the face's own shapes.
+    EXPECT_FALSE(same(drawn(latin, U'g', false), drawn(gothic, U'g', false)));
+  }
 }
 
 TEST(GlyphRenderer, InkOutsideTheBitmapIsDropped) {
