@@ -75,10 +75,6 @@ bool TTableObjData::ReportCells(const std::vector<std::string>& old, TObj* sourc
 
 void TTableObjData::ReplaceCells(const std::vector<std::string>* cells, const std::vector<std::string>* old,
                                  TObj* source) {
-  if (Editing && SelRow >= 0 && SelCol >= 0) {
-    const std::int64_t at = std::int64_t{SelCol} * RowCount + SelRow;
-    if (at < static_cast<std::int64_t>(Cells.size())) EditText = Cells[static_cast<std::size_t>(at)];
-  }
   std::vector<std::string> copy;
   bool copied = false;
   const auto keepOld = [&] {
@@ -106,6 +102,12 @@ void TTableObjData::ReplaceCells(const std::vector<std::string>* cells, const st
     }
   } else {
     changed = true;
+  }
+  // A cell being typed goes on from the text it holds now, so that the end
+  // of the edit keeps what an undo or a statement just wrote there.
+  if (Editing && SelRow >= 0 && SelCol >= 0) {
+    const std::int64_t at = std::int64_t{SelCol} * RowCount + SelRow;
+    if (at < static_cast<std::int64_t>(Cells.size())) EditText = Cells[static_cast<std::size_t>(at)];
   }
   if (changed) ReportCells(copied ? copy : *old, source);
 }

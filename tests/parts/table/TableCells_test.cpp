@@ -69,6 +69,41 @@ TEST_F(TableCells, EditIsCommittedOnceAndDroppedWithoutCommit) {
   EXPECT_EQ(Reports(), 1);
 }
 
+// Typed keys each write the cell; an undo, taking the keys back last first,
+// or a statement replaces the cells meanwhile. The end of the edit then keeps
+// what they wrote, and typing goes on from it.
+TEST_F(TableCells, CellsReplacedDuringAnEditStayWhenTheEditEnds) {
+  TTableObjData& t = Table();
+  t.Cells[1] = "5";
+  const std::vector<std::string> before = t.Cells;
+  t.SelectCell(1, 0);
+  t.BeginCellEdit();
+  std::vector<std::vector<std::string>> typed;
+  for (const char* text : {"4", "42"}) {
+    t.EditText = text;
+    t.SetCellText(1, 0, text);
+    typed.push_back(t.Cells);
+  }
+  // Undo of both keys: the cells of each key's report, the last key first.
+  t.ReplaceCells(&hub.OldCells[1], nullptr, nullptr);
+  t.ReplaceCells(&hub.OldCells[0], nullptr, nullptr);
+  EXPECT_EQ(t.Cells, before);
+  t.EndCellEdit(true);
+  EXPECT_EQ(t.Cells, before);
+  EXPECT_EQ(Reports(), 4);
+
+  // A statement's new cells while a cell is typed.
+  std::vector<std::string> written = before;
+  written[1] = "7";
+  t.BeginCellEdit();
+  t.EditText = "9";
+  t.SetCellText(1, 0, "9");
+  t.ReplaceCells(&written, nullptr, nullptr);
+  EXPECT_EQ(t.EditText, "7");
+  t.EndCellEdit(true);
+  EXPECT_EQ(t.GetCellText(0, 1), "7");
+}
+
 TEST_F(TableCells, SelectingAnotherTableRefreshesThePreviousOnce) {
   TRecordingBoardHost board;
   board.Shown = root.get();
