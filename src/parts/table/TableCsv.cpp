@@ -8,6 +8,7 @@
 #include "parts/table/TableText.h"
 #include "platform/Iconv.h"
 #include "platform/SafeFile.h"
+#include "platform/Utf8.h"
 #include "script/Values.h"
 
 namespace {
@@ -124,6 +125,11 @@ std::string DecodeCsvBytes(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
     return ConvertToUtf8(TTextEncoding::Utf16Le, swapped.data(), swapped.size());
   }
+  // Without a mark: a file that is UTF-8 throughout is taken as such, as
+  // spreadsheets on this desktop write it; Japanese text in the board's code
+  // page is practically never valid UTF-8.
+  const std::string_view text(data, bytes.size());
+  if (IsValidUtf8(text)) return std::string(text);
   return SystemCodePageToUtf8(data, bytes.size());
 }
 

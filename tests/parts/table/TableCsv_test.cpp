@@ -55,6 +55,8 @@ TEST(TableCsvText, ByteOrderMarkChoosesTheEncoding) {
   EXPECT_EQ(DecodeCsvBytes(std::vector<std::uint8_t>{0xFF, 0xFE, 0x42, 0x30}), "あ");
   EXPECT_EQ(DecodeCsvBytes(std::vector<std::uint8_t>{0xFE, 0xFF, 0x30, 0x42}), "あ");
   EXPECT_EQ(DecodeCsvBytes(std::vector<std::uint8_t>{0x82, 0xA0, 0x2C, 0x31}), "あ,1");
+  // Without a mark, UTF-8 throughout, as a spreadsheet here writes it.
+  EXPECT_EQ(DecodeCsvBytes(std::vector<std::uint8_t>{0xE5, 0x90, 0x8D, 0x2C, 0xE3, 0x81, 0x82, 0x0A}), "名,あ\n");
 }
 
 TEST(TableCsvText, SystemCodePageReadsAsTheConverterReadsTheWholeText) {
