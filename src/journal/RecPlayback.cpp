@@ -123,6 +123,10 @@ void TRecObjData::StopPlayback() {
       JournalHost().ShowViewFractions(StartView, Part);
   }
   if (!self) return;
+  // A stop that left the drawing as played has no use for the page's copy
+  // taken at the start (the next start takes its own); kept, it would go
+  // into the board file with the part: a whole drawing layer.
+  if (!Capturing) Snapshot = {};
   if (static_cast<std::int32_t>(Values.size()) != PlayValueCapacity ||
       static_cast<std::int32_t>(Strings.size()) != PlayStringCount)
     Save();

@@ -578,6 +578,34 @@ TEST_F(RecordPart, DrawingIsTakenOffTheBoardAndComesBackWhenPlayed) {
   TestRunState().InProgress = false;
 }
 
+TEST_F(RecordPart, StopThatKeepsThePlayedDrawingLeavesNoLayerCopyToStore) {
+  TestRunState().InProgress = true;
+  rec->StepAnim = 1;  // NotRestore: the stop leaves the stroke on the board
+  rec->SetPagePosition(1);
+  host.Step = 3;
+  host.Colour[9] = 0xC0;
+  host.Changed[9] = 1;
+  hub.NotifyDrawingChange(0, nullptr, nullptr, false);
+  host.Step = 8;
+  rec->SetPagePosition(0);
+  rec->SetPagePosition(1);  // stop recording
+  const std::size_t recorded = data->RecordStreamBytes().size();
+  rec->SetPagePosition(0);
+  rec->SetPagePosition(1);  // play
+  Ticks(1);
+  data->StopPlayback();
+  EXPECT_EQ(host.Colour[9], 0xC0);
+  EXPECT_TRUE(data->Snapshot.Block.empty());
+  EXPECT_EQ(data->RecordStreamBytes().size(), recorded);
+  // Played again, it still draws from a copy of its own.
+  host.Colour[9] = 0;
+  data->StartPlayback();
+  Ticks(1);
+  EXPECT_EQ(host.Colour[9], 0xC0);
+  data->StopPlayback();
+  TestRunState().InProgress = false;
+}
+
 TEST_F(RecordPart, StrokesLeaveTheBoardWhoseSizeChangedWhileRecording) {
   TestRunState().InProgress = true;
   host.Colour[6] = 0xD5;  // drawn before the recording
