@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Clock.h"
+#include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "journal/RecTakeHost.h"
 #include "media/sound/SoundObjData.h"
@@ -139,6 +140,12 @@ void TRecSoundForRecF::BeginButtonRecording(TObj* boardRecord) {
     Pump();
     Ignore = false;
   }
+}
+
+void TRecSoundForRecF::WarnWithoutInput() const {
+  if (Device || !RecTakeHost().RecordSound()) return;
+  ShowWarningMessage(
+      "録音デバイスが開けません。録音なしで動作します。\nﾃﾞｽｸﾄｯﾌﾟのｻｳﾝﾄﾞ設定で録音可能かどうかを確認下さい。");
 }
 
 void TRecSoundForRecF::EndButtonRecording() {

@@ -61,6 +61,9 @@ class TRecSoundForRecF {
   // or byte rate.
   void BeginButtonRecording(TObj* boardRecord);
   void EndButtonRecording();
+  // Sound is asked for ("音声も記録する") and no input is open: tells the
+  // user that the recording goes on without sound.
+  void WarnWithoutInput() const;
   void ClearPeak() { Peak = 0; }
   // Takes what the input captured since the last time: only while a board
   // runs, never nested.

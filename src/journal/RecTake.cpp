@@ -148,6 +148,8 @@ void TCommToBLinkF::StartRecordSession() {
   // No take yet: the first take shows the record.
   record->Alpha = 0;
   TakePending = true;
+  // Last, with the board record complete: the box may let engine steps run.
+  if (RecSoundForRecF) RecSoundForRecF->WarnWithoutInput();
 }
 
 void TCommToBLinkF::StartRecordTake() {

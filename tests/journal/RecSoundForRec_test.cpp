@@ -28,6 +28,7 @@
 #include "storage/VFile.h"
 #include "support/FedAudioInput.h"
 #include "support/NeutralJournalHost.h"
+#include "support/RecordingDesktop.h"
 #include "support/TestRunState.h"
 
 namespace {
@@ -421,6 +422,51 @@ TEST_F(Microphone, FailingOrStallingInputLeavesRecordingsSilent) {
     EXPECT_EQ(Data(part)->State, S::Recorded);
     EXPECT_TRUE(SoundsOf(part).empty());
     EXPECT_FALSE(mic.AnySlotInUse());
+    mic.CloseDevice();
+  }
+}
+
+// The record button with no microphone: the board is still recorded, and
+// the user is told why it has no sound unless sound was not asked for.
+TEST_F(Microphone, RecordButtonWithoutAnInputSaysSoAndRecordsTheRest) {
+  struct TCase {
+    const char* Name;
+    bool Opens;
+    bool RecordSound;
+    std::size_t Boxes;
+  };
+  const TCase cases[] = {
+      {"no input, sound wanted", false, true, 1},
+      {"no input, sound not wanted", false, false, 0},
+      {"input opens", true, true, 0},
+  };
+  TRecordingBoardHost shown;
+  shown.Shown = &board;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingDesktop desktop;
+    settings.KeepSound = c.RecordSound;
+    Factory = [&c](const TAudioFormat& format) -> std::unique_ptr<TAudioInput> {
+      if (!c.Opens) return nullptr;
+      return std::make_unique<TFedAudioInput>(format);
+    };
+    settings.Clock = 0;
+    hub.StartRecordSession();
+    ASSERT_EQ(desktop.boxes().size(), c.Boxes);
+    if (c.Boxes) {
+      EXPECT_EQ(desktop.boxes()[0].kind, TMessageKind::Warning);
+      EXPECT_NE(desktop.boxes()[0].text.find("録音なしで動作します"), std::string::npos);
+    }
+    hub.Tick();
+    hub.BeginRecordingNow();
+    steps.Step += 5;
+    MoveA();
+    steps.Step += 5;
+    ASSERT_EQ(hub.Takes.size(), 1u);
+    EXPECT_EQ(Data(hub.Takes[0].Get())->State, S::Recording);
+    settings.Choice = -1;
+    hub.FinishRecordSession();
+    settings.Clock = -1;
     mic.CloseDevice();
   }
 }
