@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "journal/CommToBLink.h"
 #include "journal/FieldReader.h"
 #include "journal/RecObjData.h"
 #include "model/ChangeCode.h"
@@ -182,6 +183,9 @@ bool TRecObjData::ReadRecordStream(std::span<const std::uint8_t> bytes) {
   if (!in.Byte(recorded) || !in.Int(PlayPage)) return false;
   ViewRecorded = recorded != 0;
   PlayRegistered = playing != 0;
+  // A part stored while it played goes on from its stored position: the hub
+  // must tick it again, or it stays playing for ever without moving.
+  if (PlayRegistered && CommToBLinkF && Part) CommToBLinkF->AddPlayingPart(Part);
   if (state >= static_cast<std::int32_t>(TRecState::Empty) && state <= static_cast<std::int32_t>(TRecState::Paused))
     State = static_cast<TRecState>(state);
   return true;

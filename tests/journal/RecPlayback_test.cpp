@@ -301,6 +301,28 @@ TEST_F(RecordPart, FirstGroupAppliesAtOnceAndWaitsHoldTheRest) {
   EXPECT_EQ(hub.PlayingParts.size(), 1u);
 }
 
+// A board saved while its record part played opens with the part going on
+// from where it stood: the hub ticks it again.
+TEST_F(RecordPart, PlaybackStoredMidwayGoesOnAfterLoading) {
+  engine.Root = nullptr;
+  TRecordingBoardHost shown;
+  shown.Shown = &board;
+  Entry(a, C::X, 0, Small(5));
+  Wait(3);
+  Entry(a, C::X, 0, Small(9));
+  data->State = TRecObjData::TRecState::Playing;
+  data->StartPlayback();
+  hub.Tick();
+  ASSERT_EQ(a->X, 5);
+  const std::vector<std::uint8_t> stored = data->RecordStreamBytes();
+  // Opened again: the hub knows no playing part until the stream is read.
+  hub.RemovePlayingPart(rec);
+  ASSERT_TRUE(data->ReadRecordStream(stored));
+  EXPECT_EQ(data->State, TRecObjData::TRecState::Playing);
+  for (int i = 0; i < 2; ++i) hub.Tick();
+  EXPECT_EQ(a->X, 9);
+}
+
 TEST_F(RecordPart, LeadingWaitAppliesNothingBeforeItsStep) {
   Wait(4);
   Entry(a, C::X, 0, Small(7));
