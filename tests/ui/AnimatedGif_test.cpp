@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -348,6 +349,37 @@ TEST_F(AnimatedGif, TheMoviePanelWritesTheChosenPagesAsAnAnimation) {
   const TDecodedGif still = Decode(dir.File("page.gif"));
   ASSERT_TRUE(still.Ok);
   EXPECT_EQ(still.Frames.size(), 1u);
+}
+
+TEST_F(AnimatedGif, ClosingTheDialogWhileItExportsKeepsTheCopyUntilTheEnd) {
+  MakeBoard({0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}, 1000);
+  dialog.FileName = dir.File("closed.gif");
+  dialog.MoviePanel = true;
+  dialog.FormShow();
+  dialog.OpenAfterSave2 = false;
+  // Pages 1 to 2 are exported from a copy of the board.
+  dialog.PageRange = TExportPageRange::Range;
+  dialog.StartPageNo = "1";
+  dialog.EndPageNo = "2";
+  // The export serves the window's events between frames: the dialog's own
+  // cancel button or its close box is pressed once frames are being taken
+  // from the copy.
+  std::function<void()> closeWhenCopied = [&] {
+    if (dialog.OwnedCopy)
+      dialog.FormClose();
+    else
+      desktop.OnNextPump(closeWhenCopied);
+  };
+  desktop.OnNextPump(closeWhenCopied);
+  dialog.OKBtn2Click();
+  EXPECT_TRUE(dialog.Saved);
+  const TDecodedGif gif = Decode(dir.File("closed.gif"));
+  ASSERT_TRUE(gif.Ok);
+  EXPECT_EQ(gif.Frames.size(), 2u);
+  // Closed, the dialog keeps no copy once the export is over.
+  EXPECT_EQ(dialog.OwnedCopy, nullptr);
+  EXPECT_EQ(dialog.Subject, board.get());
+  EXPECT_EQ(board->PageCount(), 3);
 }
 
 }  // namespace

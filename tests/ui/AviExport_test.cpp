@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,32 @@ TEST_F(AviExport, ACancelKeepsTheOldFileAndTheBoard) {
   EXPECT_FALSE(sim.IsOfflineStepping());
   EXPECT_EQ(board->GetPageTime(0), 5000);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1);
+}
+
+TEST_F(AviExport, ClosingTheDialogWhileItExportsKeepsTheCopyUntilTheEnd) {
+  MakeBoard({0xFFFF0000u, 0xFF00FF00u}, 1000);
+  // The running board is exported from a copy.
+  sim.RunRoot = board.get();
+  dialog.FileName = dir.File("closed.avi");
+  dialog.UseMinMaxTime = false;
+  // The export serves the window's events between frames: the dialog's close
+  // box is pressed once frames are being taken from the copy.
+  std::function<void()> closeWhenCopied = [&] {
+    if (dialog.OwnedCopy)
+      dialog.FormClose();
+    else
+      desktop.OnNextPump(closeWhenCopied);
+  };
+  desktop.OnNextPump(closeWhenCopied);
+  EXPECT_TRUE(dialog.OKBtnClick());
+  sim.RunRoot = nullptr;
+  EXPECT_TRUE(dialog.Saved);
+  const TMovieProbe probe(dir.File("closed.avi"));
+  ASSERT_TRUE(probe.Opened);
+  ASSERT_EQ(probe.Centres.size(), 20u);
+  EXPECT_PRED2(NearColour, probe.Centres[19], 0x00FF00u);
+  EXPECT_EQ(dialog.OwnedCopy, nullptr);
+  EXPECT_EQ(dialog.Subject, board.get());
 }
 
 TEST_F(AviExport, ASoundPartGivesAMonoSoundStreamOfTheWholeLength) {

@@ -118,7 +118,9 @@ void TSaveAVIF::FormShow() {
   UpdateCaption();
 }
 
-void TSaveAVIF::FormClose() { ReleaseCopy(); }
+void TSaveAVIF::FormClose() {
+  if (!Exporting) ReleaseCopy();
+}
 
 void TSaveAVIF::UpdateCaption() { Caption = "保存 " + fs::path(FileName).filename().string(); }
 
@@ -188,7 +190,9 @@ bool TSaveAVIF::OKBtnClick() {
   }
   SetProgressTitle("動画ﾌｧｲﾙ保存中 - " + Subject->Name, true);
   UpdateProgress("", -1);
+  Exporting = true;
   Saved = WriteAvi(base + ".avi", width, height);
+  Exporting = false;
   if (!Saved) ExportFailed = true;
   if (Saved && OpenAfterSave) {
     OpenExportFolder(folder, "フォルダを開いています。");

@@ -380,12 +380,16 @@ void TSaveImageF::RunExport(const std::string& sizeW, const std::string& sizeH, 
   int width = IntOf(sizeW), height = IntOf(sizeH);
   if (width < 1 || height < 1) width = Subject->Width, height = Subject->Height;
 
+  Exporting = true;
+  ClosedWhileExporting = false;
   bool failed = !write(width, height, openFolder);
   if (!failed && !ExportFailed && openFolder) {
     if (OpenExportFolder(folder, "フォルダを開いています。")) failed = true;
   }
   SetProgressTitle("", false);
+  Exporting = false;
   Subject = entrySubject;
+  if (ClosedWhileExporting) ReleaseCopy();
   if (failed || ExportFailed) Saved = false;
 }
 
@@ -519,4 +523,9 @@ bool TSaveImageF::WriteMovie(int width, int height, bool& openFolder) {
   return !failed;
 }
 
-void TSaveImageF::FormClose() { ReleaseCopy(); }
+void TSaveImageF::FormClose() {
+  if (Exporting)
+    ClosedWhileExporting = true;
+  else
+    ReleaseCopy();
+}

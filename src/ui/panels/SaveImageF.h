@@ -130,4 +130,9 @@ class TSaveImageF : public TPanel {
   // Writes one page (and its mask, or removes a stale one); false on failure.
   bool WritePage(TImg& picture, const std::string& base, int page, std::uint32_t background, int quality,
                  bool masks);
+
+  // An export serves the window's events, so the dialog may be closed while
+  // it draws from the copy: the copy then goes when the export ends.
+  bool Exporting = false;
+  bool ClosedWhileExporting = false;
 };
