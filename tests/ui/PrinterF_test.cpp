@@ -274,3 +274,19 @@ TEST_F(PrinterDialog, APrintClickWhilePrintingStartsNoSecondJob) {
   EXPECT_TRUE(dialog.PrintBtnClick());
   dialog.SheetView = nullptr;
 }
+
+TEST_F(PrinterDialog, HiddenWhilePrintingTheJobStopsAndThenLetsThePartGo) {
+  dialog.FormActivate();
+  dialog.Pages = TPrintPages::All;
+  dialog.SheetEvent();
+  dialog.UpDateTimerTimer(false);
+  // The job serves the window's events: the session ends meanwhile and every
+  // window is hidden.
+  desktop.OnNextPump([this] { dialog.FormHide(); });
+  ASSERT_TRUE(dialog.PrintBtnClick());
+  EXPECT_TRUE(printer->ended);
+  EXPECT_LT(printer->pages.size(), 4u);
+  EXPECT_FALSE(dialog.Printing);
+  EXPECT_EQ(dialog.Part, nullptr);
+  EXPECT_FALSE(dialog.Ready);
+}

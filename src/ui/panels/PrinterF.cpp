@@ -308,20 +308,22 @@ bool TPrinterF::PrintBtnClick() {
     ShowErrorMessage("印刷を開始できませんでした。");
     return false;
   }
-  SetProgressTitle("印刷", true);
   Printing = true;
+  HiddenWhilePrinting = false;
+  SetProgressTitle("印刷", true);
   UpdateProgress("", 0);
   PrintSheets(bands, (height + bands - 1) / bands);
   const bool finished = device->EndDocument();
   EndProgress(true);
   Printing = false;
+  Part->SetChangeFlags(Part->ChangeFlags | kChangedContent);
+  if (HiddenWhilePrinting) FormHide();
   if (!finished) {
     ShowErrorMessage("印刷できませんでした。");
   } else if (const std::string pdf = device->WrittenPdf(); !pdf.empty()) {
     // Without a printer the sheets went to a file: the user must learn where.
     ShowInfoMessage("PDFﾌｧｲﾙに印刷しました。\r" + pdf);
   }
-  Part->SetChangeFlags(Part->ChangeFlags | kChangedContent);
   return true;
 }
 
@@ -355,6 +357,11 @@ void TPrinterF::FormDeactivate() {
 }
 
 void TPrinterF::FormHide() {
+  if (Printing) {
+    Cancel = true;
+    HiddenWhilePrinting = true;
+    return;
+  }
   Part = nullptr;
   Preview.reset();
   PreviewWidth = PreviewHeight = 10;

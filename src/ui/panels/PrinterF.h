@@ -104,6 +104,9 @@ class TPrinterF : public TPanel {
   // A job runs: a click the progress window lets through must not start
   // another one inside it.
   bool Printing = false;
+  // The window was hidden while a job ran (the session ending): the job
+  // stopped, and the part is let go once it is over.
+  bool HiddenWhilePrinting = false;
 
  private:
   void LoadSettings(const TPrintSettings& settings);
