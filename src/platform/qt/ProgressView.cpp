@@ -1,9 +1,11 @@
 #include "platform/qt/ProgressView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -42,8 +44,19 @@ void TProgressView::Sync() {
   setFixedSize(TProgressF::kClientWidth, form_.Height() - TProgressF::kFrameHeight);
   move(form_.Left(), form_.Top());
   if (form_.Visible() == isVisible()) return;
+  if (form_.Visible()) BelongToModalDialog();
   setVisible(form_.Visible());
   if (form_.Visible()) raise();
+}
+
+void TProgressView::BelongToModalDialog() {
+  // A modal dialog blocks every window outside it, and the exports and
+  // printing run inside theirs: made its transient child, the progress window
+  // takes the click on "中断" there. Nothing owns it but the desktop.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == this) return;
+  create();
+  windowHandle()->setTransientParent(modal ? modal->window()->windowHandle() : nullptr);
 }
 
 // Escape presses "中断" when it is offered; the window itself never closes.

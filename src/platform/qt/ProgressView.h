@@ -27,6 +27,9 @@ class TProgressView : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Shown from inside a modal dialog, the window belongs to it.
+  void BelongToModalDialog();
+
   TProgressF& form_;
   QLabel* label_;
   QProgressBar* bar_;

@@ -1,6 +1,7 @@
 #include "platform/qt/QtDesktop.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,6 +166,34 @@ TEST(QtDesktop, TheProgressPumpServesTheProgressWindowAlone) {
   form.SetCancelVisible(false);
   form.SetHeight(TProgressF::kPlainHeight);
   form.Hide();
+}
+
+// An export or a print runs inside its modal dialog, which blocks every
+// window outside it: the progress window shown meanwhile still takes the
+// click on its Cancel button, as the window system delivers it.
+TEST(QtDesktop, CancelReachesTheProgressWindowShownFromAModalDialog) {
+  TQtDesktop desktop;
+  QDialog exporting;
+  exporting.setWindowModality(Qt::ApplicationModal);
+  exporting.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&exporting));
+  TProgressView& view = desktop.ProgressView();
+  TProgressF& form = ProgressF();
+  form.SetCancelVisible(true);
+  form.SetCancelEnabled(true);
+  form.SetHeight(TProgressF::kCancellableHeight);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+  QPushButton& cancel = *view.CancelBtn();
+  QTest::mouseClick(view.windowHandle(), Qt::LeftButton, Qt::NoModifier, cancel.mapTo(&view, cancel.rect().center()));
+  desktop.ProcessProgressEvents();
+  EXPECT_TRUE(form.CancelRequested()) << "the modal dialog kept the click from the Cancel button";
+
+  form.SetCancelVisible(false);
+  form.SetHeight(TProgressF::kPlainHeight);
+  form.Hide();
+  exporting.hide();
 }
 
 // A save dialog asked for by a window that stays on top (the message window,
