@@ -197,3 +197,5 @@ bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
+
+bool IsWriteProtected(const std::string& path) { return FileExists(path) && ::access(path.c_str(), W_OK) != 0; }

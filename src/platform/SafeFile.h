@@ -43,3 +43,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, int64_t
 
 // True when something exists at path (a file, folder or other entry).
 bool FileExists(const std::string& path);
+
+// True when a file exists at path that this user may not write: a file kept
+// write-protected, which a safe write would otherwise replace by renaming.
+bool IsWriteProtected(const std::string& path);

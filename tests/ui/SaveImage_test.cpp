@@ -4,6 +4,7 @@
 #include "ui/panels/SaveImageF.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -297,6 +298,29 @@ TEST_F(SaveImage, AFailedWriteIsSaidAndNotReportedAsSaved) {
   EXPECT_FALSE(fs::exists(dir.File("huge.png")));
   ASSERT_FALSE(desktop.boxes().empty());
   EXPECT_NE(desktop.boxes().back().text.find("ﾌｧｲﾙ保存ｴﾗｰが発生しました。"), std::string::npos);
+}
+
+TEST_F(SaveImage, AWriteProtectedFileIsKeptAndTheFailureSaid) {
+  fs::permissions(dir.Path, fs::perms::all);
+  for (const char* name : {"kept.png", "kept.jpg", "kept.bmp", "kept.gif"}) {
+    SCOPED_TRACE(name);
+    Show(name);
+    const std::string path = dir.File(name);
+    { std::ofstream(path) << "old"; }
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root may write any file: the export runs as a teacher's account would.
+    EXPECT_EXIT(
+        {
+          if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+          dialog.OKBtnClick();
+          if (dialog.Saved) _exit(4);
+          if (Bytes(path) != std::vector<std::uint8_t>{'o', 'l', 'd'}) _exit(5);
+          if (desktop.boxes().empty() || desktop.boxes().back().text.find("ﾌｧｲﾙ保存ｴﾗｰが発生しました。") != 0)
+            _exit(6);
+          _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(SaveImage, AnIconIsOnePageOfTheHeadersIconSize) {
