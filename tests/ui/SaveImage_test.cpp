@@ -301,6 +301,9 @@ TEST_F(SaveImage, AFailedWriteIsSaidAndNotReportedAsSaved) {
 }
 
 TEST_F(SaveImage, AWriteProtectedFileIsKeptAndTheFailureSaid) {
+  // The child starts afresh rather than as a fork of a process whose worker
+  // threads it would not have.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   fs::permissions(dir.Path, fs::perms::all);
   for (const char* name : {"kept.png", "kept.jpg", "kept.bmp", "kept.gif"}) {
     SCOPED_TRACE(name);

@@ -119,7 +119,10 @@ void TSaveAVIF::FormShow() {
 }
 
 void TSaveAVIF::FormClose() {
-  if (!Exporting) ReleaseCopy();
+  if (Exporting)
+    ClosedWhileExporting = true;
+  else
+    ReleaseCopy();
 }
 
 void TSaveAVIF::UpdateCaption() { Caption = "保存 " + fs::path(FileName).filename().string(); }
@@ -191,8 +194,10 @@ bool TSaveAVIF::OKBtnClick() {
   SetProgressTitle("動画ﾌｧｲﾙ保存中 - " + Subject->Name, true);
   UpdateProgress("", -1);
   Exporting = true;
+  ClosedWhileExporting = false;
   Saved = WriteAvi(base + ".avi", width, height);
   Exporting = false;
+  if (ClosedWhileExporting) ReleaseCopy();
   if (!Saved) ExportFailed = true;
   if (Saved && OpenAfterSave) {
     OpenExportFolder(folder, "フォルダを開いています。");

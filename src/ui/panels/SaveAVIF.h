@@ -67,4 +67,5 @@ class TSaveAVIF : public TPanel {
   // The export serves the window's events, so the dialog may be closed while
   // frames are drawn from the copy; the export lets the copy go at its end.
   bool Exporting = false;
+  bool ClosedWhileExporting = false;
 };
