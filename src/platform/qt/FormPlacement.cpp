@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLayout>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/Messages.h"
@@ -43,7 +44,16 @@ void KeepAboveStayOnTopWindows(QWidget& form) {
 
 int ShowModalTracked(QDialog& form) {
   KeepAboveStayOnTopWindows(form);
-  return ShowModalTracked(ControlRef(&form), [&form] { return form.exec(); });
+  const QPointer<QWidget> keyboardWasAt = QApplication::activeWindow();
+  const int result = ShowModalTracked(ControlRef(&form), [&form] { return form.exec(); });
+  // The keyboard goes back to the window it was at. The window manager
+  // hands the focus to a closed dialog's owner by itself, but when a chain
+  // of dialogs closes at once it may hand it to an owner that is closing
+  // too, and the focus is left nowhere until the user clicks.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (keyboardWasAt && keyboardWasAt->isVisible() && (!modal || modal == keyboardWasAt))
+    keyboardWasAt->activateWindow();
+  return result;
 }
 
 TDesktopControl* ControlRef(QWidget* widget) { return reinterpret_cast<TDesktopControl*>(widget); }

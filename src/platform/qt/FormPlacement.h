@@ -15,7 +15,8 @@ void PlaceFormNearCursor(QWidget& form);
 void KeepAboveStayOnTopWindows(QWidget& form);
 
 // Runs a dialog modally as the current modal window (above the program's
-// stay-on-top windows); answers its result.
+// stay-on-top windows), then gives the keyboard back to the window that had
+// it; answers its result.
 int ShowModalTracked(QDialog& form);
 
 // The desktop's opaque reference for a widget, and back.
