@@ -118,9 +118,12 @@ void TMessageWindowView::ShowWindow(bool giveBack) {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());
   show();
-  raise();
   // A running board keeps the keyboard: the window it had comes back.
   if (giveBack && previous && previous != this) previous->activateWindow();
+  // Raised after that: the window manager raises the window it gives the
+  // keyboard to, and the part information window, stay-on-top as this one
+  // is, would hide the message just printed.
+  raise();
 }
 
 bool TMessageWindowView::MouseButtonHeld() const { return QGuiApplication::mouseButtons() != Qt::NoButton; }
