@@ -29,6 +29,7 @@
 #include "script/run/SimMain.h"
 #include "support/WaitUntil.h"
 #include "support/x11/BoardDriving.h"
+#include "support/x11/CloseRequest.h"
 #include "support/x11/ShownFrame.h"
 #include "ui/editors/HintEditF.h"
 
@@ -150,6 +151,13 @@ TEST_F(StayOnTopOrder, AMessagePrintedWhileThePartInformationWindowHasTheKeyboar
   });
   EXPECT_TRUE(settled) << "message window at " << lastMessage << ", part information at " << lastInfo
                        << " (lowest first)";
+  // Both closed as the window manager closes them, so that the board's
+  // forms know them closed for the tests that follow.
+  for (QWidget* window : {message, info}) SendCloseRequest(static_cast<std::uint32_t>(window->winId()));
+  EXPECT_TRUE(WaitUntil([&] {
+    QApplication::processEvents();
+    return !Shown("メッセージ") && !Shown("部品情報") && !HintEditF().Visible;
+  }));
 }
 
 }  // namespace
