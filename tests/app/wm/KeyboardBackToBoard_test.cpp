@@ -23,6 +23,7 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "app/SessionTest.h"
+#include "app/wm/ProgramWindowsTest.h"
 #include "app/StartUp.h"
 #include "app/WindowHints.h"
 #include "app/qt/MainView.h"
@@ -35,48 +36,18 @@
 
 namespace {
 
-class KeyboardBackToBoard : public SessionTest {
+class KeyboardBackToBoard : public ProgramWindowsTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     if (IsSkipped()) return;
-    RegisterViewsOnce();
-    desktop = std::make_unique<TQtDesktop>();
-    modules = std::make_unique<TGlobalModules>(home.File("tarmola"), "*****");
-    view = std::make_unique<TMainView>(*MainForRunF);
-    view->resize(1024, 768);
-    popups = std::make_unique<TQtPopupViews>(*view, *MainForRunF);
-    MainForRunF->Hints().SetPopups(popups.get());
-    desktop->SetMainForm(view.get());
+    OpenProgram();
     // The board is shown, and has the keyboard, as the program starts.
-    ASSERT_TRUE(WaitUntil([&] {
-      QApplication::processEvents();
-      return MainForRunF->BoardRoot() && MainForRunF->RunActive() && !MainForRunF->StartUp().StartTimerEnabled() &&
-             view->isVisible() && view->windowHandle() && view->windowHandle()->isExposed();
-    }));
-    view->activateWindow();
-    ASSERT_TRUE(WaitUntil([&] {
-      QApplication::processEvents();
-      return QApplication::activeWindow() == view.get();
-    })) << "the board never had the keyboard";
-    runLoop = std::make_unique<TRunLoopTimer>();
+    ASSERT_TRUE(ShowBoard([](QWidget& board) { return board.windowHandle() && board.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(GiveBoardTheKeyboard()) << "the board never had the keyboard";
   }
 
-  void TearDown() override {
-    runLoop.reset();
-    if (desktop) desktop->SetMainForm(nullptr);
-    if (MainForRunF) MainForRunF->Hints().SetPopups(nullptr);
-    popups.reset();
-    view.reset();
-    modules.reset();
-    desktop.reset();
-  }
-
-  std::unique_ptr<TQtDesktop> desktop;
-  std::unique_ptr<TGlobalModules> modules;
-  std::unique_ptr<TMainView> view;
-  std::unique_ptr<TQtPopupViews> popups;
-  std::unique_ptr<TRunLoopTimer> runLoop;
+  void TearDown() override { CloseProgram(); }
 };
 
 // How the last dialog of the chain, the table maker, is closed.

@@ -17,6 +17,7 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "app/SessionTest.h"
+#include "app/wm/ProgramWindowsTest.h"
 #include "app/StartUp.h"
 #include "app/WindowHints.h"
 #include "app/qt/LateWindows.h"
@@ -63,55 +64,28 @@ bool Exposed(const QWidget* window) {
          !window->windowHandle()->frameMargins().isNull();
 }
 
-class StayOnTopOrder : public SessionTest {
+class StayOnTopOrder : public ProgramWindowsTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     if (IsSkipped()) return;
-    RegisterViewsOnce();
-    desktop = std::make_unique<TQtDesktop>();
-    modules = std::make_unique<TGlobalModules>(home.File("tarmola"), "*****");
-    view = std::make_unique<TMainView>(*MainForRunF);
-    view->resize(1024, 768);
-    popups = std::make_unique<TQtPopupViews>(*view, *MainForRunF);
-    MainForRunF->Hints().SetPopups(popups.get());
+    OpenProgram();
     messages = std::make_unique<TLateMessageWindow>(*PrintF, *MainForRunF);
     partInfo = std::make_unique<TLateHintEditWindow>(HintEditF(), view.get());
-    desktop->SetMainForm(view.get());
-    ASSERT_TRUE(WaitUntil([&] {
-      QApplication::processEvents();
-      return MainForRunF->BoardRoot() && MainForRunF->RunActive() && !MainForRunF->StartUp().StartTimerEnabled() &&
-             Exposed(view.get());
-    }));
-    view->activateWindow();
-    ASSERT_TRUE(WaitUntil([&] {
-      QApplication::processEvents();
-      return QApplication::activeWindow() == view.get();
-    }));
-    runLoop = std::make_unique<TRunLoopTimer>();
+    ASSERT_TRUE(ShowBoard([](QWidget& board) { return Exposed(&board); }));
+    ASSERT_TRUE(GiveBoardTheKeyboard());
   }
 
   void TearDown() override {
-    runLoop.reset();
-    if (desktop) desktop->SetMainForm(nullptr);
-    if (MainForRunF) MainForRunF->Hints().SetPopups(nullptr);
     partInfo.reset();
     messages.reset();
-    popups.reset();
-    view.reset();
-    modules.reset();
-    desktop.reset();
+    CloseProgram();
   }
 
   QWidget* Shown(const char* title) { return ShownWindowTitled(title, *view); }
 
-  std::unique_ptr<TQtDesktop> desktop;
-  std::unique_ptr<TGlobalModules> modules;
-  std::unique_ptr<TMainView> view;
-  std::unique_ptr<TQtPopupViews> popups;
   std::unique_ptr<TLateMessageWindow> messages;
   std::unique_ptr<TLateHintEditWindow> partInfo;
-  std::unique_ptr<TRunLoopTimer> runLoop;
 };
 
 TEST_F(StayOnTopOrder, AMessagePrintedWhileThePartInformationWindowHasTheKeyboardShowsAboveIt) {

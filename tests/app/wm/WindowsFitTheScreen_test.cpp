@@ -27,6 +27,7 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "app/SessionTest.h"
+#include "app/wm/ProgramWindowsTest.h"
 #include "app/StartUp.h"
 #include "app/WindowHints.h"
 #include "app/qt/LateWindows.h"
@@ -98,49 +99,29 @@ struct TWindowCase {
   const char* Title;  // the start of the window's title
 };
 
-class WindowsFitTheScreen : public SessionTest {
+class WindowsFitTheScreen : public ProgramWindowsTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     if (IsSkipped()) return;
-    RegisterViewsOnce();
-    desktop = std::make_unique<TQtDesktop>();
     // A new board: as large as the monitor.
-    modules = std::make_unique<TGlobalModules>(home.File("tarmola"), "*****");
-    view = std::make_unique<TMainView>(*MainForRunF);
-    view->resize(1024, 768);
-    popups = std::make_unique<TQtPopupViews>(*view, *MainForRunF);
-    MainForRunF->Hints().SetPopups(popups.get());
+    OpenProgram();
     messages = std::make_unique<TLateMessageWindow>(*PrintF, *MainForRunF);
     pageList = std::make_unique<TPageSelectView>(PageSelectF(), *view);
     partInfo = std::make_unique<TLateHintEditWindow>(HintEditF(), view.get());
     partSearch = std::make_unique<TLateFindObjWindow>(FindObjF(), view.get());
     animEditor = std::make_unique<TLateAnimEditWindow>(view.get());
-    desktop->SetMainForm(view.get());
     // The window shows itself once the board's first picture is made.
-    ASSERT_TRUE(WaitUntil([&] {
-      QApplication::processEvents();
-      return MainForRunF->BoardRoot() && MainForRunF->RunActive() && !MainForRunF->StartUp().StartTimerEnabled() &&
-             view->isVisible() && Settled(*view);
-    }));
-    // The run loop's timer follows the loop's pace when the event loop
-    // blocks, which the test's passes never do: made now, it runs.
-    runLoop = std::make_unique<TRunLoopTimer>();
+    ASSERT_TRUE(ShowBoard([](QWidget& board) { return Settled(board); }));
   }
 
   void TearDown() override {
-    runLoop.reset();
-    if (desktop) desktop->SetMainForm(nullptr);
-    if (MainForRunF) MainForRunF->Hints().SetPopups(nullptr);
     animEditor.reset();
     partSearch.reset();
     partInfo.reset();
     pageList.reset();
     messages.reset();
-    popups.reset();
-    view.reset();
-    modules.reset();
-    desktop.reset();
+    CloseProgram();
   }
 
   // Opens the window as the case says, checks its frame once the window
@@ -169,16 +150,11 @@ class WindowsFitTheScreen : public SessionTest {
     return found;
   }
 
-  std::unique_ptr<TQtDesktop> desktop;
-  std::unique_ptr<TGlobalModules> modules;
-  std::unique_ptr<TMainView> view;
-  std::unique_ptr<TQtPopupViews> popups;
   std::unique_ptr<TLateMessageWindow> messages;
   std::unique_ptr<TPageSelectView> pageList;
   std::unique_ptr<TLateHintEditWindow> partInfo;
   std::unique_ptr<TLateFindObjWindow> partSearch;
   std::unique_ptr<TLateAnimEditWindow> animEditor;
-  std::unique_ptr<TRunLoopTimer> runLoop;
 };
 
 TEST_F(WindowsFitTheScreen, EveryWindowOpensWithItsFrameInsideTheScreen) {

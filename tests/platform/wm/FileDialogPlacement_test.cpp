@@ -39,13 +39,7 @@ TEST(FileDialogPlacement, AFileDialogOpensAroundThePointer) {
     QRect shown;
     bool framed = false, closed = false;
     WhenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
-      framed = WaitUntil([&] {
-        QApplication::processEvents();
-        const QWindow* handle = dialog.windowHandle();
-        if (!handle || !handle->isExposed() || handle->frameMargins().isNull()) return false;
-        shown = ShownFrame(dialog);
-        return shown == ExpectedFrameGeometry(dialog);
-      });
+      framed = WaitFramedAsPlaced(dialog, shown);
       // Closed as the window manager closes it.
       closed = SendCloseRequest(static_cast<std::uint32_t>(dialog.winId()));
       if (!closed) dialog.reject();

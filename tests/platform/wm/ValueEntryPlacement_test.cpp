@@ -53,13 +53,7 @@ TEST(ValueEntryPlacement, TheValueEntryOpensAroundThePointerOnTheScreen) {
     QRect shown;
     bool framed = false, closed = false;
     WhenModalOpens<TValueEntryDialog>([&](TValueEntryDialog& dialog) {
-      framed = WaitUntil([&] {
-        QApplication::processEvents();
-        const QWindow* handle = dialog.windowHandle();
-        if (!handle || !handle->isExposed() || handle->frameMargins().isNull()) return false;
-        shown = ShownFrame(dialog);
-        return shown == ExpectedFrameGeometry(dialog);
-      });
+      framed = WaitFramedAsPlaced(dialog, shown);
       // Closed as the window manager closes it.
       closed = SendCloseRequest(static_cast<std::uint32_t>(dialog.winId()));
       if (!closed) static_cast<QDialog&>(dialog).reject();

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QApplication>
 #include <QRect>
 #include <QWidget>
+#include <QWindow>
 #include <xcb/xcb.h>
 
 #include <cstdint>
 
+#include "platform/qt/WindowFrame.h"
 #include "platform/qt/X11Screen.h"
+#include "support/WaitUntil.h"
 
 // The rectangle the X server shows a window's frame in: the window's
 // ancestor that is a child of the root window (the window manager's frame,
@@ -28,3 +32,16 @@ inline QRect ShownFrame(std::uint32_t window) {
 }
 
 inline QRect ShownFrame(const QWidget& window) { return ShownFrame(static_cast<std::uint32_t>(window.winId())); }
+
+// Waits, serving the events, until the window manager has framed the window
+// and shows the frame where the program placed it; shown is the frame as it
+// was last seen.
+inline bool WaitFramedAsPlaced(QWidget& window, QRect& shown) {
+  return WaitUntil([&] {
+    QApplication::processEvents();
+    const QWindow* handle = window.windowHandle();
+    if (!handle || !handle->isExposed() || handle->frameMargins().isNull()) return false;
+    shown = ShownFrame(window);
+    return shown == ExpectedFrameGeometry(window);
+  });
+}
