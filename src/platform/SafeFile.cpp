@@ -111,6 +111,12 @@ int RemoveStaleFilesBeside(const std::string& path) {
 TFileBeside CreateFileBeside(const std::string& path) {
   TFileBeside file;
   file.FinalPath = RealPathOf(path);
+  // A file this user may not write is kept: renaming over it would replace
+  // what its owner write-protected.
+  if (::access(file.FinalPath.c_str(), F_OK) == 0 && ::access(file.FinalPath.c_str(), W_OK) != 0) {
+    errno = EACCES;
+    return file;
+  }
   RemoveStaleFilesBeside(file.FinalPath);
   file.TempPath = file.FinalPath + kMark + std::to_string(::getpid()) + "-XXXXXX";
   file.Handle = ::mkostemp(file.TempPath.data(), O_CLOEXEC);
@@ -197,5 +203,3 @@ bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
-
-bool IsWriteProtected(const std::string& path) { return FileExists(path) && ::access(path.c_str(), W_OK) != 0; }

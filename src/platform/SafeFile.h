@@ -17,7 +17,8 @@ struct TFileBeside {
 };
 
 // Makes the new file beside path, with the old file's permissions (or the
-// usual ones), locked. Stale files of earlier saves of path are removed
+// usual ones), locked; none (errno EACCES) when a file this user may not
+// write is at path. Stale files of earlier saves of path are removed
 // first (RemoveStaleFilesBeside).
 TFileBeside CreateFileBeside(const std::string& path);
 // fsync, rename over the target, make the rename durable. False on failure
@@ -43,7 +44,3 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, int64_t
 
 // True when something exists at path (a file, folder or other entry).
 bool FileExists(const std::string& path);
-
-// True when a file exists at path that this user may not write: a file kept
-// write-protected, which a safe write would otherwise replace by renaming.
-bool IsWriteProtected(const std::string& path);

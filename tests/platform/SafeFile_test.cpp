@@ -162,6 +162,33 @@ TEST(SafeFile, WriteFileSafelyReplacesWholeOrLeavesNothing) {
   EXPECT_EQ(FilesIn(dir.Path), std::vector<std::string>{"settings.ini"});
 }
 
+// A file its owner write-protected is kept, though the folder would let a
+// new file be renamed over it. Run as an ordinary account: root may write
+// any file.
+TEST(SafeFile, AWriteProtectedFileIsNeverReplaced) {
+  TTempDir dir;
+  std::filesystem::permissions(dir.Path, std::filesystem::perms::all);
+  const std::string path = dir.File("kept.png");
+  { std::ofstream(path) << "old"; }
+  chmod(path.c_str(), 0444);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    errno = 0;
+    const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
+    if (WriteFileSafely(path, bytes)) _exit(4);
+    _exit(errno == EACCES ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::vector<std::uint8_t> read;
+  ASSERT_TRUE(ReadWholeFile(path, read, 100));
+  EXPECT_EQ(read, (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(FilesIn(dir.Path), std::vector<std::string>{"kept.png"});
+}
+
 // The replaced file is held until the move is done and then let go: nothing
 // of it stays open, and a pipe at the target is replaced without being
 // opened (opening a pipe with no writer would wait for ever).

@@ -287,8 +287,6 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
 
   std::string path = fileName;
   if (std::filesystem::path(path).extension().empty()) path += ".gif";
-  // A file the user keeps write-protected is not replaced by renaming over it.
-  if (IsWriteProtected(path)) return false;
   TGifFile file(path);
   if (!file.Opened() || !file.Write(GifHeader(palette, paletteSize, width, height, animated, loops))) return false;
 

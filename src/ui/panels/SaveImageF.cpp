@@ -319,28 +319,26 @@ bool TSaveImageF::WritePage(TImg& picture, const std::string& base, int page, st
   render(icon ? background : clear ? 0u : (background | 0xFF000000u));
 
   const std::string jpegExt = LongJpegExtension ? ".jpeg" : ".jpg";
-  // A file the user keeps write-protected is not replaced (a safe write
-  // would rename over it): that page fails and says so.
   bool written = false;
   std::string maskPath;
   switch (ImageKind) {
     case TImageExportKind::Jpeg:
-      written = !IsWriteProtected(base + jpegExt) && SaveImageAsJpegFile(picture, base + jpegExt, quality);
+      written = SaveImageAsJpegFile(picture, base + jpegExt, quality);
       maskPath = base + "_M" + jpegExt;
       break;
     case TImageExportKind::Png:
-      written = !IsWriteProtected(base + ".png") && SavePngFile(picture, base + ".png", PngTransparent);
+      written = SavePngFile(picture, base + ".png", PngTransparent);
       maskPath = base + "_M.bmp";
       break;
     case TImageExportKind::Bmp:
-      written = !IsWriteProtected(base + ".bmp") && SaveBmp24(picture, base + ".bmp");
+      written = SaveBmp24(picture, base + ".bmp");
       maskPath = base + "_M.bmp";
       break;
     case TImageExportKind::Icon: {
       TPFile* file = Subject->GetPFile();
       std::array<std::uint8_t, 2176> bits{};
       const std::string path = base + ".ico";
-      if (file && !IsWriteProtected(path) && MakeHeaderIconBits(picture, bits)) {
+      if (file && MakeHeaderIconBits(picture, bits)) {
         file->SetHeaderIcon(bits);
         written = WriteFileSafely(path, std::span<const std::uint8_t>(file->Header.data(), ContainerFormat::kIconSize));
       }
@@ -363,7 +361,6 @@ bool TSaveImageF::WritePage(TImg& picture, const std::string& base, int page, st
     const std::uint32_t a = *p >> 24;
     *p = 0xFF000000u | a << 16 | a << 8 | a;
   }
-  if (IsWriteProtected(maskPath)) return false;
   return ImageKind == TImageExportKind::Jpeg ? SaveImageAsJpegFile(picture, maskPath, quality)
                                              : SaveBmp24(picture, maskPath);
 }
