@@ -1,5 +1,8 @@
 #include "platform/CameraDevice.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/PluginLibrary.h"
 #include "platform/SyntheticCamera.h"
 
@@ -51,4 +54,12 @@ std::unique_ptr<TCameraDevice> OpenCameraDevice(int camera) {
   if (camera < real) return Backend->OpenDevice(camera);
   if (camera == real) return std::make_unique<TSyntheticCamera>();
   return nullptr;
+}
+
+void DeliverSample(TCameraFrameSink& sink, const std::uint8_t* bgr, std::size_t size) {
+  const std::span<std::uint8_t> frame = sink.BeginSample();
+  if (frame.empty()) return;
+  const std::size_t written = bgr ? std::min(size, frame.size()) : 0;
+  if (written) std::memcpy(frame.data(), bgr, written);
+  sink.EndSample(written);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,25 @@ struct TCameraCapability {
   int Bits = 24;
 };
 
-// Receives the frames of a running device, on the device's thread: bottom-up
-// BGR24 rows of exactly width x 3 bytes. size may be short of a whole frame.
+// Receives the frames of a running device, on the device's thread. The
+// device writes each frame itself into the memory BeginSample gives, where
+// the boards read it, so that no copy of the frame is made on its way:
+// bottom-up BGR24 rows of exactly width x 3 bytes, the whole frame's size.
+// While the last frame is still being published the span is empty, and the
+// device drops its frame; a span it was given is always ended.
 class TCameraFrameSink {
  public:
-  virtual void OnSample(const std::uint8_t* bgr, std::size_t size) = 0;
+  virtual std::span<std::uint8_t> BeginSample() = 0;
+  // The frame begun holds its first `written` bytes; the rest is black.
+  virtual void EndSample(std::size_t written) = 0;
 
  protected:
   ~TCameraFrameSink() = default;
 };
+
+// Hands over a frame a device made in memory of its own (size may be short
+// of a whole frame).
+void DeliverSample(TCameraFrameSink& sink, const std::uint8_t* bgr, std::size_t size);
 
 class TCameraDevice {
  public:

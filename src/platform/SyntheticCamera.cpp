@@ -1,5 +1,6 @@
 #include "platform/SyntheticCamera.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -11,11 +12,11 @@ constexpr int kSizes[][2] = {{160, 120}, {320, 240}, {640, 480}, {800, 600}, {12
 
 }  // namespace
 
-void PaintTestPattern(std::vector<std::uint8_t>& frame, int width, int height, std::uint32_t n) {
-  frame.assign(static_cast<std::size_t>(width) * height * 3, 0);
+void PaintTestPattern(std::span<std::uint8_t> frame, int width, int height, std::uint32_t n) {
   if (width <= 0 || height <= 0) return;
+  const int rows = static_cast<int>(std::min<std::size_t>(height, frame.size() / (static_cast<std::size_t>(width) * 3)));
   const int band = (static_cast<int>(n * 8) % width);
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < rows; ++y) {
     std::uint8_t* row = frame.data() + static_cast<std::size_t>(y) * width * 3;
     for (int x = 0; x < width; ++x) {
       const int bar = x * 8 / width;
@@ -43,11 +44,13 @@ bool TSyntheticCamera::Start(int, int width, int height, TCameraFrameSink& sink)
   if (width <= 0 || height <= 0) return false;
   Running = true;
   Worker = std::thread([this, width, height, &sink] {
-    std::vector<std::uint8_t> frame;
     auto next = std::chrono::steady_clock::now();
     for (std::uint32_t n = 0; Running; ++n) {
-      PaintTestPattern(frame, width, height, n);
-      sink.OnSample(frame.data(), frame.size());
+      const std::span<std::uint8_t> frame = sink.BeginSample();
+      if (!frame.empty()) {
+        PaintTestPattern(frame, width, height, n);
+        sink.EndSample(std::min(frame.size(), static_cast<std::size_t>(width) * height * 3));
+      }
       next += std::chrono::milliseconds(kFrameMs);
       // Stop is answered within a few milliseconds.
       while (Running && std::chrono::steady_clock::now() < next)

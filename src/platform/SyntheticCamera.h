@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -21,5 +22,6 @@ class TSyntheticCamera : public TCameraDevice {
   std::atomic<bool> Running{false};
 };
 
-// Frame number n of the pattern, bottom-up BGR24.
-void PaintTestPattern(std::vector<std::uint8_t>& frame, int width, int height, std::uint32_t n);
+// Frame number n of the pattern, bottom-up BGR24, into as many whole rows
+// as frame holds.
+void PaintTestPattern(std::span<std::uint8_t> frame, int width, int height, std::uint32_t n);

@@ -7,8 +7,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/LittleEndian.h"
@@ -27,7 +29,7 @@ class TFakeDevice : public TCameraDevice {
   }
   void Stop() override { Sink = nullptr; }
   void Deliver(const std::vector<std::uint8_t>& frame) {
-    if (Sink) Sink->OnSample(frame.data(), frame.size());
+    if (Sink) DeliverSample(*Sink, frame.data(), frame.size());
   }
 
   struct TStart {
@@ -196,6 +198,29 @@ TEST_F(CaptureServer, ShortSampleIsCopiedAsFarAsItGoesAndTheRestIsBlack) {
   EXPECT_EQ(frame[4], 0x11);
   EXPECT_EQ(frame[5], 0);
   EXPECT_EQ(frame[23], 0);
+}
+
+// The device writes its frame where the boards read it; while that frame is
+// being published the next has nowhere to go, and is dropped unconverted.
+TEST_F(CaptureServer, TheDeviceWritesIntoTheSharedFrameOnlyWhileNoFrameWaits) {
+  Install({Fixed(4, 2, 24)});
+  answering[100] = true;
+  server->AddClientFromCommandLine(Switch(100, 4, 2));
+  TCameraFrameSink& sink = *backend->Last->Sink;
+  std::span<std::uint8_t> frame = sink.BeginSample();
+  ASSERT_EQ(frame.data(), server->Shared.Bytes() + 16);
+  ASSERT_EQ(frame.size(), 24u);
+  EXPECT_TRUE(sink.BeginSample().empty()) << "a second frame while the first is written";
+  std::fill(frame.begin(), frame.end(), 0x55);
+  sink.EndSample(frame.size());
+  EXPECT_TRUE(sink.BeginSample().empty()) << "a frame while the last waits to be published";
+  EXPECT_EQ(server->Shared.Bytes()[16 + 23], 0x55);
+  server->CaptureServerTimerTimer();
+  EXPECT_EQ(received[100].back(), TCameraCode::FrameReady);
+  frame = sink.BeginSample();
+  ASSERT_FALSE(frame.empty()) << "published: the device may write again";
+  sink.EndSample(0);
+  EXPECT_EQ(server->Shared.Bytes()[16], 0);
 }
 
 TEST_F(CaptureServer, CameraWithoutUsableFormatReportsFailure) {

@@ -186,23 +186,28 @@ void TCaptureServerF::CloseCamera(bool keepShared) {
   OpenCameraNumber = -1;
 }
 
-void TCaptureServerF::OnSample(const std::uint8_t* bgr, std::size_t size) {
+std::span<std::uint8_t> TCaptureServerF::BeginSample() {
   int idle = static_cast<int>(TSampleState::Idle);
-  if (!SampleState.compare_exchange_strong(idle, static_cast<int>(TSampleState::Copying))) return;
-  if (FramePointer) {
-    const std::size_t frame = static_cast<std::size_t>(FrameWidth.load()) * static_cast<std::size_t>(FrameHeight.load()) * 3;
-    // A short sample is copied as far as it goes; the rest of the frame is black.
-    const std::size_t copied = bgr ? std::min(size, frame) : 0;
-    if (copied) std::memcpy(FramePointer, bgr, copied);
-    std::memset(FramePointer + copied, 0, frame - copied);
-    if (BlackState.load() < 1) {
-      const bool black = std::all_of(FramePointer, FramePointer + frame, [](std::uint8_t b) { return b == 0; });
-      if (black) {
-        BlackState = 0;
-      } else {
-        if (BlackState.load() == 0) ReopenRequest = true;
-        BlackState = 1;
-      }
+  if (!SampleState.compare_exchange_strong(idle, static_cast<int>(TSampleState::Copying))) return {};
+  if (!FramePointer) {
+    SampleState = static_cast<int>(TSampleState::Idle);
+    return {};
+  }
+  return {FramePointer, static_cast<std::size_t>(FrameWidth.load()) * static_cast<std::size_t>(FrameHeight.load()) * 3};
+}
+
+void TCaptureServerF::EndSample(std::size_t written) {
+  const std::size_t frame = static_cast<std::size_t>(FrameWidth.load()) * static_cast<std::size_t>(FrameHeight.load()) * 3;
+  // A short sample is kept as far as it goes; the rest of the frame is black.
+  const std::size_t kept = std::min(written, frame);
+  std::memset(FramePointer + kept, 0, frame - kept);
+  if (BlackState.load() < 1) {
+    const bool black = std::all_of(FramePointer, FramePointer + frame, [](std::uint8_t b) { return b == 0; });
+    if (black) {
+      BlackState = 0;
+    } else {
+      if (BlackState.load() == 0) ReopenRequest = true;
+      BlackState = 1;
     }
   }
   SampleState = static_cast<int>(TSampleState::Ready);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,8 @@ class TCaptureServerF : private TCameraFrameSink {
   int MaxWidth = 0;
   int MaxHeight = 0;
 
-  // Hand-over with the device's thread: 0 idle, 1 copying, 2 ready,
-  // 3 publishing.
+  // Hand-over with the device's thread: 0 idle, 1 copying (the device
+  // writes the frame into the shared memory), 2 ready, 3 publishing.
   enum class TSampleState : int { Idle = 0, Copying = 1, Ready = 2, Publishing = 3 };
   std::atomic<int> SampleState{0};
   // -1 at start, 0 after an all-black frame, 1 after the first real picture.
@@ -95,7 +96,8 @@ class TCaptureServerF : private TCameraFrameSink {
   std::atomic<int> FrameHeight{0};
 
  private:
-  void OnSample(const std::uint8_t* bgr, std::size_t size) override;
+  std::span<std::uint8_t> BeginSample() override;
+  void EndSample(std::size_t written) override;
   void MaxRequest(int& width, int& height) const;
   // The titles after an open, and SetupFailed to every client when it failed.
   void ReportOpen(int camera);

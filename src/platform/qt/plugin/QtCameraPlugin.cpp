@@ -6,8 +6,10 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/CameraDevice.h"
@@ -52,19 +54,24 @@ class TQtCameraDevice : public TCameraDevice {
     Session->setCamera(Camera.get());
     Session->setVideoSink(Sink.get());
     // Frames come on the server's event loop: each is turned into the
-    // asked size, bottom-up BGR24.
+    // asked size, bottom-up BGR24, written straight into the frame the
+    // boards read. One that comes while the last is still being published
+    // is not converted at all.
     QObject::connect(Sink.get(), &QVideoSink::videoFrameChanged, Sink.get(),
-                     [this, width, height, &sink](const QVideoFrame& frame) {
+                     [width, height, &sink](const QVideoFrame& frame) {
                        QImage image = frame.toImage();
                        if (image.isNull()) return;
+                       const std::span<std::uint8_t> out = sink.BeginSample();
+                       if (out.empty()) return;
                        if (image.width() != width || image.height() != height)
                          image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
                        image = image.convertToFormat(QImage::Format_BGR888);
-                       Bytes.resize(static_cast<std::size_t>(width) * height * 3);
-                       for (int y = 0; y < height; ++y)
-                         std::memcpy(Bytes.data() + static_cast<std::size_t>(height - 1 - y) * width * 3,
-                                     image.constScanLine(y), static_cast<std::size_t>(width) * 3);
-                       sink.OnSample(Bytes.data(), Bytes.size());
+                       const std::size_t row = static_cast<std::size_t>(width) * 3;
+                       const int rows = static_cast<int>(std::min<std::size_t>(height, out.size() / row));
+                       for (int y = 0; y < rows; ++y)
+                         std::memcpy(out.data() + static_cast<std::size_t>(rows - 1 - y) * row, image.constScanLine(y),
+                                     row);
+                       sink.EndSample(static_cast<std::size_t>(rows) * row);
                      });
     Camera->start();
     return Camera->error() == QCamera::NoError;
@@ -82,7 +89,6 @@ class TQtCameraDevice : public TCameraDevice {
   std::unique_ptr<QCamera> Camera;
   std::unique_ptr<QVideoSink> Sink;
   std::unique_ptr<QMediaCaptureSession> Session;
-  std::vector<std::uint8_t> Bytes;
 };
 
 class TQtCameraBackend : public TCameraBackend {
