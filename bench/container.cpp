@@ -1,5 +1,5 @@
 // Container throughput against plain write, fsync and read of the same
-// bytes at 10 MB, 200 MB and 1 GB (goal: within 1.5 times), the spread of
+// bytes at 10 MB, 200 MB and 1 GB (goal: within 1.3 times), the spread of
 // the 10 MB save (slowest against fastest of 7: a save must not cost more
 // because of what the heap went through before it), and the cost of an
 // in-place save after a small change against a full save.
@@ -97,7 +97,8 @@ long long ReadBoard(const std::string& path, int streams) {
 // the move and lets a worker free them after it, while the user goes on;
 // that work is over before the peer's clock starts, so that the peer does
 // not share the disk with it.
-double PlainWriteRead(const std::string& path, int streams) {
+// written: the seconds of the write and its fsync alone.
+double PlainWriteRead(const std::string& path, int streams, double& written) {
   const std::vector<std::uint8_t> piece = Content();
   std::vector<std::uint8_t> in(kPiece);
   auto start = TBenchClock::now();
@@ -107,6 +108,7 @@ double PlainWriteRead(const std::string& path, int streams) {
       if (write(fd, piece.data(), std::min(kPiece, kStreamBytes - done)) < 0) std::abort();
   fsync(fd);
   close(fd);
+  written = SecondsSince(start);
   fd = open(path.c_str(), O_RDONLY);
   long long sum = 0;
   for (ssize_t n; (n = read(fd, in.data(), kPiece)) > 0;) sum += in[0];
@@ -121,7 +123,7 @@ void MeasureWriteRead(int megabytes, int repetitions) {
   TFileM service;
   const int streams = megabytes * 1024 * 1024 / kStreamBytes;
   const std::string board = Folder() + "/board.brd", plain = Folder() + "/plain.bin";
-  std::vector<double> ours, peer, saves;
+  std::vector<double> ours, peer, saves, plainWrites;
   // The process's first save fills the page pool (first touch of fresh
   // memory, once per process); the rounds measure the saves after it.
   WriteBoard(board, streams);
@@ -131,7 +133,9 @@ void MeasureWriteRead(int megabytes, int repetitions) {
     benchmark::DoNotOptimize(ReadBoard(board, streams));
     ours.push_back(SecondsSince(start));
     SettleClosesAside();
-    peer.push_back(PlainWriteRead(plain, streams));
+    double written = 0;
+    peer.push_back(PlainWriteRead(plain, streams, written));
+    plainWrites.push_back(written);
   }
   std::filesystem::remove(board);
   std::filesystem::remove(plain);
@@ -140,18 +144,23 @@ void MeasureWriteRead(int megabytes, int repetitions) {
               "plain write+fsync+read %.3f s (%.3f..%.3f); ratio %.2f\n",
               megabytes, streams, o.Median, ours.front(), o.Max, s.Median, p.Median, peer.front(), p.Max,
               o.Median / p.Median);
-  PrintGoal("4 board files: container write+save+read within 1.5 x write+fsync+read, " + std::to_string(megabytes) +
+  PrintGoal("4 board files: container write+save+read within 1.3 x write+fsync+read, " + std::to_string(megabytes) +
                 " MB",
             Figure(o.Median, 3, "s"), "write+fsync+read " + Figure(p.Median, 3, "s"), o.Median / p.Median,
-            o.Median <= 1.5 * p.Median);
+            o.Median <= 1.3 * p.Median);
   if (megabytes != 10) return;
   const double fastest = saves.front(), slowest = saves.back();
   std::printf("10 MB save of %zu after a first one: fastest %.1f ms, median %.1f ms, slowest %.1f ms; spread %.2f; "
               "load %s\n",
               saves.size(), fastest * 1e3, s.Median * 1e3, slowest * 1e3, slowest / fastest, MachineLoad().c_str());
-  PrintGoal("4 board files: 10 MB save, slowest of " + std::to_string(saves.size()) + " within 1.5 x the fastest",
+  // The disk's own spread in the same rounds: the same bytes written and
+  // flushed by the plain peer, which no heap or container work touches.
+  SpreadOf(plainWrites);
+  std::printf("plain write+fsync of the same bytes, same rounds: fastest %.1f ms, slowest %.1f ms; spread %.2f\n",
+              plainWrites.front() * 1e3, plainWrites.back() * 1e3, plainWrites.back() / plainWrites.front());
+  PrintGoal("4 board files: 10 MB save, slowest of " + std::to_string(saves.size()) + " within 1.3 x the fastest",
             Figure(slowest * 1e3, 1, "ms"), "fastest " + Figure(fastest * 1e3, 1, "ms"), slowest / fastest,
-            slowest <= 1.5 * fastest);
+            slowest <= 1.3 * fastest);
 }
 
 // One 100 KB stream of a 200 MB board changed, then saved in place; the

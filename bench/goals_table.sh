@@ -7,7 +7,7 @@ set -euo pipefail
 log=${1:?usage: goals_table.sh BENCH_LOG}
 rows=$(grep -a '^GOAL	' "$log" | cut -f2- || true)
 pending=(
-  "4 board files: container write+save+read within 1.5 x write+fsync+read (10 MB, 200 MB, 1 GB)"
+  "4 board files: container write+save+read within 1.3 x write+fsync+read (10 MB, 200 MB, 1 GB)"
   "4 board files: board save within 3 x a copy with fsync (1, 10, 100 pages)"
   "4 board files: open, read every stream and draw the pages within 2 x reading the file once + pixman drawing them (1, 10, 100 pages)"
   "4 board files: open and read every stream within 1.3 x reading the file once (1, 10, 100 pages)"
