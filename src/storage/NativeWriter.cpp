@@ -546,9 +546,6 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
     FileM->WriteCached(BackingHandle, bytes, copies[i].To, copies[i].Bytes);
     if (const int error = FileM->WriteError(BackingHandle); error != 0) return giveUp(error);
   }
-  // The picture in front of a JPEG board lies in blocks no data may take.
-  if (jpeg)
-    FileM->WriteCached(BackingHandle, jpeg->Front.data(), 0, static_cast<std::uint32_t>(jpeg->Front.size()));
   if (const int error = SourceReadError(*this); error != 0) return giveUp(error);
   if (const int error = FlushHandle(BackingHandle); error != 0) return giveUp(error);
 
@@ -564,6 +561,14 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
   headerWritten = true;
   FileM->WriteCached(BackingHandle, header.data(), headerAt, kHeaderSize);
   if (const int error = FlushHandle(BackingHandle); error != 0) return giveUp(error);
+  // The picture in front of a JPEG board (in blocks no data may take) is what
+  // file browsers and the list board show of it: it changes only once the
+  // board it shows is on disk, so that a save the disk refuses leaves the
+  // old board's picture in front of the old board.
+  if (jpeg) {
+    FileM->WriteCached(BackingHandle, jpeg->Front.data(), 0, static_cast<std::uint32_t>(jpeg->Front.size()));
+    if (const int error = FlushHandle(BackingHandle); error != 0) return giveUp(error);
+  }
 
   // Saved: the streams take their new places and their temp blocks are free.
   Header = header;

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "core/DecodedImage.h"
 #include "core/Img.h"
 #include "core/Jpeg.h"
+#include "platform/PosixFile.h"
 #include "storage/ContainerFixture.h"
 #include "storage/JpegLayout.h"
 
@@ -197,6 +199,54 @@ TEST_F(JpegBoardTest, InPlaceSaveCutAnywhereLeavesAWholeBoard) {
     EXPECT_EQ(ReadAllStreams(file), outcome == 0 ? changed : old);
     EXPECT_EQ(FilesIn(Dir.Path), std::vector<std::string>{"cut.jpg"});
   }
+}
+
+// A disk that is full takes writes over the blocks a file has and refuses
+// new ones. Here the board's file takes the new trailer (where the file had
+// no blocks, which a full disk may still take as a hole) and refuses the
+// next write, the first of the new data; it takes the others.
+std::string gFullDiskFile;
+int gWritesToFullDiskFile = 0;
+
+int RefuseTheFirstNewData(int handle) {
+  char link[PATH_MAX];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(handle)).c_str(), link, sizeof link - 1);
+  if (n <= 0 || std::string(link, static_cast<std::size_t>(n)) != gFullDiskFile) return 0;
+  return ++gWritesToFullDiskFile == 2 ? ENOSPC : 0;
+}
+
+// The picture in front of a JPEG board is what file browsers and the list
+// board show of it: an in-place save that the disk refuses leaves the old
+// board's picture in front of the old board, not the unsaved one's.
+TEST_F(JpegBoardTest, InPlaceSaveRefusedKeepsTheOldPicture) {
+  const TShadow old = SomeStreams(Rng);
+  const std::string path = Dir.File("picture.jpeg");
+  {
+    TPFile file("");
+    for (const auto& [name, bytes] : old) WriteStream(file, name, bytes);
+    TImg thumbnail = TwoColourPicture(160, 90);
+    ASSERT_EQ(file.SaveJpeg571(path, &thumbnail), 0);
+  }
+  const TBytes original = FileBytes(path);
+  {
+    TPFile file(path);
+    WriteStream(file, "Big!0", RandomBytes(Rng, 200000));
+    TImg thumbnail(120, 80);
+    thumbnail.Fill(0xFF00FF00u);
+    gFullDiskFile = std::filesystem::canonical(path).string();
+    gWritesToFullDiskFile = 0;
+    SetWriteRefusal(RefuseTheFirstNewData);
+    const int result = file.SaveJpeg571InPlace(&thumbnail);
+    SetWriteRefusal(nullptr);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(MessageTexts().size(), 1u);
+    EXPECT_GE(gWritesToFullDiskFile, 2);
+  }
+  const TBytes after = FileBytes(path);
+  EXPECT_TRUE(LooksRedThenBlue(after, 160, 90));
+  EXPECT_TRUE(after == original);
+  TPFile file(path);
+  EXPECT_EQ(ReadAllStreams(file), old);
 }
 
 TEST_F(JpegBoardTest, SavingOverItsOwnFileReplacesItAndRebinds) {
