@@ -295,14 +295,17 @@ void TStartUp::StartTimerTimer() {
     }
   }
   // A picture that is no board becomes the board's background. A JPEG board
-  // that could not be read is no picture, whatever its thumbnail shows.
-  if (!Main.BoardRoot() && !missing && IsStartPictureExtension(ext) && WhyUnusable(path) != TUnusableFile::Damaged) {
-    TStartPictureResult opened = OpenStartPicture(path, ext);
-    picture = opened.How;
-    if (opened.Board) {
-      Main.SetBoardRoot(std::move(opened.Board));
-      // Saving writes a board, never over the picture it came from.
-      Main.SetDocumentPath("");
+  // that could not be read is no picture, whatever its thumbnail shows; a
+  // pipe or a device holds none, and is not waited on for one.
+  if (!Main.BoardRoot() && !missing && IsStartPictureExtension(ext)) {
+    if (const TUnusableFile why = WhyUnusable(path); why != TUnusableFile::Damaged && why != TUnusableFile::NotAFile) {
+      TStartPictureResult opened = OpenStartPicture(path, ext);
+      picture = opened.How;
+      if (opened.Board) {
+        Main.SetBoardRoot(std::move(opened.Board));
+        // Saving writes a board, never over the picture it came from.
+        Main.SetDocumentPath("");
+      }
     }
   }
   // A presentation is shown under a new board of its name, not read as one.

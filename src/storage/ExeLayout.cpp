@@ -38,7 +38,9 @@ bool StartsAsElf(const void* first4) { return std::memcmp(first4, "\x7f" "ELF", 
 
 bool IsElfFile(const std::string& path) {
   if (path.empty()) return false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A pipe named here must not hold the program until something writes
+  // into it: it is no regular file and is refused below.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   const bool elf = IsElfRegularFile(fd);
   close(fd);
@@ -53,7 +55,9 @@ bool IsElfRegularFile(int handle) {
 
 bool CarriesAppendedBoard(const std::string& path) {
   if (path.empty()) return false;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Any path named at the start is asked: a pipe among them is refused
+  // below, not waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   // The program itself is not read through: every start of a new board asks
   // this of the running program.

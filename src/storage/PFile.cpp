@@ -273,8 +273,11 @@ bool TPFile::IsElfStart() {
 bool TPFile::OpenBacking(const std::string& path, long long& size) {
   int fd = -1;
   bool locked = false;
+  // The opens for reading do not wait for a writer when the path is a
+  // pipe: it is refused below as no regular file. (A regular file reads
+  // the same without blocking as with it.)
   if (IsExe) {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     OpenedReadOnly = 1;
   } else {
     fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -287,7 +290,7 @@ bool TPFile::OpenBacking(const std::string& path, long long& size) {
         locked = true;
       }
     } else if (errno != EISDIR) {
-      fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       OpenedReadOnly = 1;
     }
   }

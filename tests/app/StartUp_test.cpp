@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -6,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ExitPanelAnswer.h"
@@ -669,6 +672,42 @@ TEST_F(StartUp, FilesThatGiveNoBoardSayWhyAndAreLeftAsTheyWere) {
     EXPECT_NE(form.DocumentPath(), path);
     EXPECT_EQ(Contents(path), before);
     EXPECT_EQ(std::filesystem::exists(path), c.content.has_value() || std::string(c.file) != "gone.jpeg");
+    view.reset();
+    modules.reset();
+  }
+}
+
+// A pipe named on the command line holds no board: the start says so at
+// once instead of waiting for a program to write into it. Should it wait, a
+// writer comes after the deadline and goes again, so that the test fails
+// instead of hanging.
+TEST_F(StartUp, APipeNamedSaysItIsNoFileInsteadOfWaitingForAWriter) {
+  for (const char* name : {"pipe.jpeg", "pipe.exe", "pipe.png", "pipe"}) {
+    SCOPED_TRACE(name);
+    const std::string path = home.File(name);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::atomic<bool> started{false};
+    bool waited = false;
+    std::thread writer([&] {
+      if (WaitUntil([&] { return started.load(); })) return;
+      waited = true;
+      while (!started) {
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) close(fd);
+        std::this_thread::yield();
+      }
+    });
+    const std::size_t boxes = desktop.boxes().size();
+    TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+    started = true;
+    writer.join();
+    EXPECT_FALSE(waited) << "the start waited for a writer into the pipe";
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_NE(desktop.boxes().back().text.find(path), std::string::npos) << desktop.boxes().back().text;
+    EXPECT_NE(desktop.boxes().back().text.find("装置など"), std::string::npos) << desktop.boxes().back().text;
+    ASSERT_NE(form.BoardRoot(), nullptr);
+    EXPECT_EQ(form.DocumentPath(), "");
+    EXPECT_TRUE(SimMainF->RunStarted);
     view.reset();
     modules.reset();
   }
