@@ -25,6 +25,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "platform/PosixFile.h"
 #include "storage/ContainerFormat.h"
 #include "storage/DrawData.h"
 #include "storage/VFile.h"
@@ -45,6 +46,14 @@ int SaveQuality(const TPFile& file) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) { return a == b || IsSameFilePath(a, b); }
+
+// Whether path still names the file the container was read from, so that
+// it can be rewritten in place. Deleted or replaced while it was open, that
+// file is no longer where the board is saved: writing into it would save
+// nothing anyone can open.
+bool RewritableInPlace(const TPFile& file, const std::string& path) {
+  return IsFileOfHandle(path, file.BackingHandle);
+}
 
 // Neither the owner nor anyone else may write the file: the counterpart of
 // the read-only attribute.
@@ -285,7 +294,7 @@ int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
       TKeptFlags flags(*file);
       if (form == TJpegForm::Old)
         result = file->SaveJpeg570(path, thumbnail.get());
-      else if (own && file->BackingIsJpeg571)
+      else if (own && file->BackingIsJpeg571 && RewritableInPlace(*file, path))
         result = file->SaveJpeg571InPlace(thumbnail.get());
       else
         result = file->SaveJpeg571(path, thumbnail.get());
@@ -308,7 +317,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
   TPFile* file = BoardFileToSave(*this);
   if (!file) return 1;
   const std::string target = path.empty() ? file->FileName : path;
-  if (!SameFile(target, file->FileName)) fast = false;
+  if (!SameFile(target, file->FileName) || !RewritableInPlace(*file, target)) fast = false;
   if (IsReadOnlyFile(target)) {
     ShowReadOnlyRefusal(*file);
     return 2;

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "AppFixture.h"
 #include "documents/LastSaveFileName.h"
+#include "model/Obj.h"
+#include "storage/PFile.h"
 #include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
 #include "ui/panels/SaveImageF.h"
@@ -95,6 +98,44 @@ TEST_F(Saving, AFailedWriteKeepsNameLastSavedBoardAndOldFile) {
   EXPECT_TRUE(Contents(old) == before);
   ASSERT_FALSE(desktop.boxes().empty());
   EXPECT_EQ(desktop.boxes().back().kind, TMessageKind::Error);
+}
+
+// A board whose file was deleted while it was open (by a file manager, the
+// list board of another window) is written anew under its name: the save
+// neither goes into the deleted file, which vanishes with the program, nor
+// says it saved where there is no file.
+TEST_F(Saving, ABoardWhoseFileWasDeletedWhileOpenIsWrittenAnewUnderItsName) {
+  const std::string path = folder.File("lesson.jpeg");
+  main.SetDocumentPath(path);
+  ASSERT_EQ(main.Saving().SaveOverwrite(), path);
+  // Opened from its file, as the program opens a board.
+  std::unique_ptr<TObj> opened = TObj::OpenBoard(path);
+  ASSERT_NE(opened, nullptr);
+  dm.AttachBoard(opened.get());
+  main.SetShownBoard(opened.get());
+  main.SetBoardRoot(std::move(opened));
+  ASSERT_TRUE(main.BoardRoot()->GetPFile()->BackingIsJpeg571);
+  // The pages the file holds, read from a copy (the open board keeps the
+  // file itself locked).
+  const auto pagesInFile = [&] {
+    const std::string copy = folder.File("copy.jpeg");
+    fs::remove(copy);
+    fs::copy_file(path, copy);
+    const std::unique_ptr<TObj> board = TObj::OpenBoard(copy);
+    return board ? board->PageCount() : -1;
+  };
+  ASSERT_EQ(pagesInFile(), 1);
+  dm.InsertPage(nullptr, false, true, false);
+  ASSERT_TRUE(fs::remove(path));
+  const std::size_t boxes = desktop.boxes().size();
+  EXPECT_EQ(main.Saving().SaveOverwrite(), path);
+  EXPECT_EQ(desktop.boxes().size(), boxes);
+  ASSERT_TRUE(IsJpegBoard(path));
+  EXPECT_EQ(pagesInFile(), 2);
+  // The board goes on from the new file: a further save keeps it whole.
+  dm.InsertPage(nullptr, false, true, false);
+  EXPECT_EQ(main.Saving().SaveOverwrite(), path);
+  EXPECT_EQ(pagesInFile(), 3);
 }
 
 TEST_F(Saving, SaveAsByKindAndExtension) {
