@@ -203,6 +203,46 @@ TEST_F(PageSelect, ThumbnailsRenderOneATickOnlyWhileThePointerRests) {
   EXPECT_FALSE(list->UpdatePending);
 }
 
+TEST_F(PageSelect, ABoardOfAnotherSizeLeavesNoCellOfTheOldLayoutOnTheScreen) {
+  AddPages(1);
+  Show(1000, 200);
+  // The window keeps what was painted, as the screen does: only the
+  // rectangles asked for are painted again.
+  TImg screen(TRect{0, 0, 1000, 200}, 0xFF808080);
+  const auto paintAsked = [&] {
+    for (const TRect& rect : window.repaints) {
+      const std::unique_ptr<TImg> part = list->PaintArea(rect);
+      if (!part) continue;
+      for (int y = part->Bounds.top; y < part->Bounds.bottom; ++y)
+        for (int x = part->Bounds.left; x < part->Bounds.right; ++x)
+          screen.Pixels[y * 1000 + x] = part->Pixels[(y - part->Bounds.top) * part->Width + (x - part->Bounds.left)];
+    }
+    window.repaints.clear();
+  };
+  const auto settle = [&] {
+    for (int i = 0; i < 6; ++i) {
+      list->UpdateThumbnails(false, 0, 100000);
+      paintAsked();
+    }
+  };
+  list->RepaintAll();
+  settle();
+
+  // The settings dialog makes the board square: the change hub marks the
+  // page it shows.
+  board.SetSize(300, 300, nullptr);
+  dm.ResizeBoard(nullptr, {0, 0, 300, 300}, 300, 300);
+  list->InvalidatePage(board.CurPage);
+  settle();
+
+  const std::unique_ptr<TImg> fresh = list->PaintArea({0, 0, 1000, 200});
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_EQ(fresh->Bounds, (TRect{0, 0, 1000, 200}));
+  int stale = 0;
+  for (int i = 0; i < 1000 * 200; ++i) stale += screen.Pixels[i] != fresh->Pixels[i];
+  EXPECT_EQ(stale, 0) << "pixels left from the layout of the old size";
+}
+
 TEST_F(PageSelect, TheListFollowsPageAddsDeletesAndMoves) {
   Show(1000, 200);
   list->InvalidatePage(-1);

@@ -352,6 +352,15 @@ void TPageSelectF::UpdateThumbnails(bool buttonHeld, int lastRelease, int now) {
   if (!board) return;
   // The current page moved since the last tick: follow it.
   if (board->CurPage != ShownPage) CurrentPageChanged();
+  // A board of another size moves every cell: the strip is laid out and
+  // painted afresh, or the cells of the old size stay on the screen.
+  if (Visible && (board->Width != LaidWidth || board->Height != LaidHeight)) {
+    LaidWidth = board->Width;
+    LaidHeight = board->Height;
+    ComputeLayout(true);
+    ScrollToCurrentPage();
+    RepaintAll();
+  }
   if (!UpdatePending || !Visible) return;
   if (UpdateNow) {
     UpdateNow = false;

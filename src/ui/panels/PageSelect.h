@@ -150,6 +150,9 @@ class TPageSelectF : public TPageListMarks {
   void RenderThumbnail(int page);
   void StoreState();
   int ShownPage = -1;
+  // The board size the strip was last laid out and painted for.
+  int LaidWidth = 0;
+  int LaidHeight = 0;
 };
 
 TPageSelectF& PageSelectF();
