@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
@@ -17,6 +18,7 @@
 #include "storage/PFile.h"
 #include "script/PrintF.h"
 #include "storage/VFile.h"
+#include "support/ScopedEnv.h"
 #include "ui/camera/CameraSettingsF.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
@@ -358,6 +360,45 @@ TEST_F(SettingsDialog, SettingsFilesAreWrittenAndReadThroughTheirPanels) {
   EXPECT_TRUE(dialog.OKBtnClick());
   dialog.FormHide();
   EXPECT_EQ(dm.ToolBarPosition, 5);
+}
+
+TEST_F(SettingsDialog, SavingWithAShortcutPutsALauncherOnTheDesktopOrSaysWhyNot) {
+  const std::string home = folder.File("home");
+  std::filesystem::create_directories(home);
+  TScopedEnv homeEnv("HOME", home);
+  const std::string desktopFolder = home + "/Desktop";
+  const struct {
+    const char* what;
+    bool blocked;  // a file stands where the desktop folder would be
+  } cases[] = {{"no desktop folder yet", false}, {"the desktop folder cannot be made", true}};
+  dialog.FormShow();
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(desktopFolder);
+    if (c.blocked) std::ofstream(desktopFolder) << "not a folder";
+    const std::size_t boxesBefore = desktop.boxes().size();
+    AnswerPanel2(
+        TPanel2Mode::SaveSettings,
+        [](TTmExePanel2F& p) {
+          p.SaveToDefault = true;
+          p.CreateShortcut = true;
+        },
+        &TTmExePanel2F::SaveConfigOkClick);
+    dialog.WriteConfigBtnClick();
+    const std::string settings = main.SettingsPath();
+    ASSERT_TRUE(std::filesystem::exists(settings)) << c.what;
+    const std::string launcher = desktopFolder + "/" + std::filesystem::path(settings).stem().string() + ".desktop";
+    if (!c.blocked) {
+      EXPECT_TRUE(std::filesystem::exists(launcher)) << c.what;
+      EXPECT_EQ(desktop.boxes().size(), boxesBefore) << c.what;
+      continue;
+    }
+    ASSERT_EQ(desktop.boxes().size(), boxesBefore + 1) << c.what;
+    const TRecordedBox& box = desktop.boxes().back();
+    EXPECT_EQ(box.kind, TMessageKind::Error);
+    EXPECT_EQ(box.text.rfind("ｼｮｰﾄｶｯﾄの作成に失敗しました。", 0), 0u) << box.text;
+    EXPECT_NE(box.text.find(settings), std::string::npos) << box.text;
+  }
+  dialog.FormHide();
 }
 
 TEST_F(SettingsDialog, TheCustomSizeEntryAsksForItsSizeAndCancelKeepsTheLastOne) {

@@ -9,6 +9,7 @@
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "core/Colors.h"
+#include "core/Messages.h"
 #include "model/Obj.h"
 #include "platform/PosixFile.h"
 #include "platform/SafeFile.h"
@@ -310,7 +311,13 @@ void TTmExePanel2F::SaveConfigOkClick() {
   shortcut.Path = ProgramFilePath();
   shortcut.Arguments = "\"" + written + "\"";
   shortcut.Description = std::filesystem::path(written).stem().string();
-  CreateShortcutFile(shortcut, UserDesktopFolder() + "/" + shortcut.Description + ".desktop", false);
+  // A session that never had a desktop folder gets one, as for the board
+  // list's shortcuts; a launcher that cannot be written is said so.
+  const std::string desktop = UserDesktopFolder();
+  std::error_code ignored;
+  std::filesystem::create_directories(desktop, ignored);
+  if (!CreateShortcutFile(shortcut, desktop + "/" + shortcut.Description + ".desktop", false))
+    ShowErrorMessage("ｼｮｰﾄｶｯﾄの作成に失敗しました。ﾌｧｲﾙが書き込み禁止でないか確認下さい。\r" + written);
 }
 
 void AskSaveAsKind(const std::string& documentPath) {
