@@ -7,6 +7,7 @@
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
+#include "journal/PageListMarks.h"
 #include "model/Obj.h"
 #include "script/RunControl.h"
 
@@ -37,6 +38,9 @@ TRect TJournalBoardHost::ViewRectToLayer(const TRect* rect, const TDrawLayerView
 
 void TJournalBoardHost::LayerRestored(int page, const TRect& layerRect) {
   if (!Engine.BoardPart) return;
+  // The page list draws the page again with the put-back pixels, on any
+  // page: an undone stroke must not stay in its thumbnail.
+  if (TPageListMarks* marks = PageListMarks()) marks->InvalidatePage(page);
   if (TTmDrawDataCache* cache = Engine.GetPageDrawData(page)) cache->Dirty = true;
   if (page != Engine.BoardPart->CurPage) return;
   Engine.DrawingChanged = 1;
