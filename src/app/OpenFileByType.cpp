@@ -22,6 +22,7 @@
 #include "parts/ExeObjData.h"
 #include "script/Prog.h"
 #include "script/RunSelection.h"
+#include "storage/UnusableFile.h"
 #include "ui/panels/MediaParts.h"
 
 namespace {
@@ -112,7 +113,13 @@ int TOpenByKind::OpenFileByType(const std::string& path, TObj* target, int place
     key = kPendingKey;
     made.Object = std::move(Pending);
   }
-  if (IsOneOf(key, {".jpg", ".jpeg", ".exe"})) {
+  // A pipe or a device dropped or chosen under a file's name holds nothing
+  // to add, and every reader below would wait on it for a writer.
+  if (!made.Object && NamesNoDataFile(path)) {
+    ShowErrorMessage(CannotOpenFileMessage(path, TUnusableFile::NotAFile));
+    made.Failed = true;
+  }
+  if (!made.Failed && IsOneOf(key, {".jpg", ".jpeg", ".exe"})) {
     made.Object = OpenBoardChecked(path, true, made.Failed);
     if (made.Object) key = kBoardInFileKey;
   }

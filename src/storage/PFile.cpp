@@ -314,7 +314,7 @@ bool TPFile::OpenBacking(const std::string& path, long long& size) {
       FailOpen(4);
     }
   } else {
-    ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。\r" + UnusableFileReason(WhyUnusable(path)));
+    ShowErrorMessage(CannotOpenFileMessage(path, WhyUnusable(path)));
     FailOpen(1);
   }
   return false;

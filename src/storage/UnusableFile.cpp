@@ -60,6 +60,15 @@ TUnusableFile WhyUnusable(const std::string& path) {
   return board || CarriesAppendedBoard(path) ? TUnusableFile::Damaged : TUnusableFile::NotABoard;
 }
 
+bool NamesNoDataFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+}
+
+std::string CannotOpenFileMessage(const std::string& path, TUnusableFile why) {
+  return "ﾌｧｲﾙ " + path + " が開けません。\r" + UnusableFileReason(why);
+}
+
 std::string UnusableFileReason(TUnusableFile why) {
   for (const auto& [reason, text] : kReasons)
     if (reason == why) return text;

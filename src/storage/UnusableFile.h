@@ -22,8 +22,15 @@ TUnusableFile WhyUnusable(const std::string& path);
 // board forms keeps it.
 bool CarriesBoardTag(int handle);
 
+// Whether path names a device, a pipe or a socket: nothing a reader could
+// take a picture, a board or a text from, and something a reader may wait
+// on for ever.
+bool NamesNoDataFile(const std::string& path);
+
 // The reason in one sentence.
 std::string UnusableFileReason(TUnusableFile why);
+// "ﾌｧｲﾙ <path> が開けません。" and the reason, for a file named to be read.
+std::string CannotOpenFileMessage(const std::string& path, TUnusableFile why);
 // The reason a picture wider or higher than kMaxPictureSide is refused.
 std::string PictureTooLargeReason();
 
