@@ -133,7 +133,10 @@ TGifStep TGifDecoder::Next(TGifFrame* frame) {
   if (FramesRead >= kMaxGifFrames) return TGifStep::End;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(Gif, &type) == GIF_ERROR) return TGifStep::Failed;
+    // Many writers leave out the trailer byte: bytes that end where the next
+    // block would begin hold every frame whole.
+    if (DGifGetRecordType(Gif, &type) == GIF_ERROR)
+      return Source.At == Source.Size ? TGifStep::End : TGifStep::Failed;
     if (type == TERMINATE_RECORD_TYPE) return TGifStep::End;
     if (type == EXTENSION_RECORD_TYPE) {
       if (!ReadExtension()) return TGifStep::Failed;

@@ -259,6 +259,29 @@ TEST(GifReader, ReadAheadTellsAFailureAfterTheGoodFrames) {
   }
 }
 
+// Many writers leave out the trailer byte, and a copy may lose it: every
+// frame is still whole, so the file reads as if it were there.
+TEST(GifReader, FileWithoutTrailerKeepsEveryFrame) {
+  const std::vector<std::uint8_t> good = BuildGif(ThreeFrames());
+  ASSERT_EQ(good.back(), 0x3B);
+  const std::vector<std::uint8_t> bytes(good.begin(), good.end() - 1);
+  const auto whole = ReadGif(good.data(), good.size());
+  const auto gif = ReadGif(bytes.data(), bytes.size());
+  ASSERT_TRUE(whole);
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(gif->Frames.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(gif->Frames[i].RowY, whole->Frames[i].RowY) << i;
+    EXPECT_EQ(gif->Frames[i].Indices, whole->Frames[i].Indices) << i;
+  }
+  EXPECT_EQ(CountGifFrames(bytes.data(), bytes.size()), 3u);
+  TGifReadAhead ahead(bytes.data(), bytes.size(), 1);
+  EXPECT_EQ(ahead.FrameCount(), 3u);
+  for (int i = 1; i < 3; ++i) EXPECT_TRUE(ahead.Take()) << i;
+  EXPECT_FALSE(ahead.Take());
+  EXPECT_FALSE(ahead.Failed());
+}
+
 // A worker stopped while frames wait for room ends without a hang.
 TEST(GifReader, ReadAheadLeftEarlyStopsItsWorker) {
   TGifBuild build = OneFrame(2000, 2000);
