@@ -3,7 +3,9 @@
 
 #include "ui/editors/qt/ColorEditDialogView.h"
 
+#include <QApplication>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 
@@ -85,6 +87,36 @@ TEST_F(ColorDialogViewTest, AChannelButtonTicksOnlyItsOwnSheetsChannel) {
   EXPECT_EQ(dialog.HsbDepth, TDepthChannel::First);
   EXPECT_EQ(Ticked(view), (std::set<std::string>{"青", "色相", "部品"}));
   view.hide();
+}
+
+// The transparency slider stands as the hint reads it: opaque at the top,
+// clear at the bottom; the arrow keys move its thumb the way they point.
+TEST_F(ColorDialogViewTest, TransparencySliderIsOpaqueAtTheTop) {
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  TColorEditDialogView view(dialog, nullptr);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QSlider* slider = view.findChild<QSlider*>();
+  ASSERT_TRUE(slider);
+  const QPoint top(slider->width() / 2, 2), bottom(slider->width() / 2, slider->height() - 3);
+  // An opaque part: a click at the top end leaves it opaque, one at the
+  // bottom end makes it clearer.
+  QTest::mouseClick(slider, Qt::LeftButton, {}, top);
+  EXPECT_EQ(part->Alpha, 255);
+  QTest::mouseClick(slider, Qt::LeftButton, {}, bottom);
+  EXPECT_LT(part->Alpha, 255);
+
+  slider->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), slider);
+  const int before = part->Alpha;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(part->Alpha, before + 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(part->Alpha, before - 1);
+  view.close();
 }
 
 }  // namespace

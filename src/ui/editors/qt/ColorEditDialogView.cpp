@@ -189,6 +189,10 @@ TColorEditDialogView::TColorEditDialogView(TColorEditDialogF& dialog, QWidget* o
     trSlider_->setPageStep(32);
     trSlider_->setTickInterval(16);
     trSlider_->setTickPosition(QSlider::TicksBothSides);
+    // Positions count down from opaque, so position 0 is drawn at the top
+    // and the arrow keys and wheel move the thumb the way they point.
+    trSlider_->setInvertedAppearance(true);
+    trSlider_->setInvertedControls(true);
     trEdit_ = new QLineEdit(rate);
     trEdit_->setFixedWidth(40);
     rateLayout->addWidget(trSlider_);
