@@ -4,6 +4,7 @@
 #include "ui/editors/qt/ColorEditDialogView.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -116,6 +117,34 @@ TEST_F(ColorDialogViewTest, TransparencySliderIsOpaqueAtTheTop) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   EXPECT_EQ(part->Alpha, before - 1);
+  view.close();
+}
+
+// The value box beside the slider steps by one with the arrow keys, at once.
+TEST_F(ColorDialogViewTest, TransparencyBoxStepsWithTheArrowKeys) {
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  TColorEditDialogView view(dialog, nullptr);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  QLineEdit* box = nullptr;
+  for (QLineEdit* edit : view.findChildren<QLineEdit*>())
+    if (edit->text() == "255") box = edit;
+  ASSERT_TRUE(box);
+  box->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), box);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(part->Alpha, 253);
+  EXPECT_EQ(box->text(), "253");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(part->Alpha, 254);
+  // Opaque is as far as it goes.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(part->Alpha, 255);
+  EXPECT_EQ(box->text(), "255");
   view.close();
 }
 

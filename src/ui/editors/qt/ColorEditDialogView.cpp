@@ -205,12 +205,8 @@ TColorEditDialogView::TColorEditDialogView(TColorEditDialogF& dialog, QWidget* o
       dialog_.TrTrackBarChange(255 - position);
       Refresh();
     });
-    connect(trEdit_, &QLineEdit::editingFinished, this, [this] {
-      bool number = false;
-      const int value = std::clamp(trEdit_->text().trimmed().toInt(&number), 0, 255);
-      trSlider_->setValue(255 - (number ? value : 0));
-      trEdit_->selectAll();
-    });
+    connect(trEdit_, &QLineEdit::editingFinished, this, &TColorEditDialogView::TrEditDone);
+    trEdit_->installEventFilter(this);
     connect(transparent_, &QCheckBox::toggled, this, [this](bool on) {
       if (refreshing_) return;
       dialog_.Tr0CheckBoxClick(on);
@@ -402,6 +398,13 @@ bool TColorEditDialogView::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == trEdit_ && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+      // A step of one is taken at once, as Enter takes a typed value.
+      const int value = trEdit_->text().trimmed().toInt() + (key->key() == Qt::Key_Up ? 1 : -1);
+      trEdit_->setText(QString::number(std::clamp(value, 0, 255)));
+      TrEditDone();
+      return true;
+    }
     for (int s = 0; s < 3; ++s)
       for (int i = 0; i < 3; ++i) {
         if (watched != edits_[s][i]) continue;
@@ -419,6 +422,13 @@ bool TColorEditDialogView::eventFilter(QObject* watched, QEvent* event) {
       }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TColorEditDialogView::TrEditDone() {
+  bool number = false;
+  const int value = std::clamp(trEdit_->text().trimmed().toInt(&number), 0, 255);
+  trSlider_->setValue(255 - (number ? value : 0));
+  trEdit_->selectAll();
 }
 
 void TColorEditDialogView::showEvent(QShowEvent* event) {

@@ -63,6 +63,7 @@ class TColorEditDialogView : public QDialog {
   QWidget* BuildSheet(TColourSheet sheet);
   void Refresh();
   void EditDone(int sheet, int index);
+  void TrEditDone();
   void StartEyedropper();
   TColourSheet VisibleSheet() const;
 
