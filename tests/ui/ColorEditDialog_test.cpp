@@ -400,6 +400,33 @@ TEST_F(ColorDialogImageTest, TheSliderFitsThePicturesAlphaAndCancelRestoresItThe
   EXPECT_EQ(part->Local, 0);
 }
 
+// On "ページ" the "透明" box tells a picture faded out whole; reading the
+// target again or a click on the box shows the Local flag once more.
+TEST_F(ColorDialogImageTest, ThePageSliderAtZeroTicksTheTransparentBox) {
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  dialog.FormShow();
+  dialog.SelectTarget(1);
+  EXPECT_FALSE(dialog.Tr0Ticked());
+  dialog.TrTrackBarChange(0);
+  EXPECT_TRUE(dialog.Tr0Ticked());
+  EXPECT_EQ(part->Local, 0);
+  dialog.TrTrackBarChange(10);
+  EXPECT_FALSE(dialog.Tr0Ticked());
+  dialog.TrTrackBarChange(0);
+  dialog.SelectTarget(0);
+  EXPECT_FALSE(dialog.Tr0Ticked());
+  dialog.SelectTarget(1);
+  EXPECT_FALSE(dialog.Tr0Ticked());
+  dialog.TrTrackBarChange(5);
+  dialog.TrTrackBarChange(0);
+  ASSERT_TRUE(dialog.Tr0Ticked());
+  dialog.Tr0CheckBoxClick(false);
+  EXPECT_FALSE(dialog.Tr0Ticked());
+  EXPECT_EQ(part->Local, 0);
+  dialog.FormHide();
+}
+
 TEST_F(ColorDialogImageTest, OkOnThePartRecoloursEveryPageAndOnThePageOnlyThatOne) {
   for (TColorTarget target : {TColorTarget::Part, TColorTarget::Page}) {
     SCOPED_TRACE(static_cast<int>(target));

@@ -419,6 +419,7 @@ void TColorEditDialogF::TrTrackBarChange(int value) {
   StorePartPicture(imagePage_, *current);
   if (!self) return;
   meanAlpha_ = value;
+  fadedOut_ = meanAlpha_ == 0;
   RefreshBoard();
 }
 
@@ -479,12 +480,15 @@ bool TColorEditDialogF::Tr0Ticked() {
     case TColorTarget::TextBackground:
       return !(frame && frame->BackgroundKind() == 1 && (frame->BackgroundColor >> 24) != 0);
     case TColorTarget::Shadow: return !(frame && frame->ShadowLength != 0 && (frame->ShadowColor >> 24) != 0);
-    default: return Part && Part->Local != 0;
+    default:
+      if (IsPictureTarget() && fadedOut_) return *fadedOut_;
+      return Part && Part->Local != 0;
   }
 }
 
 void TColorEditDialogF::Tr0CheckBoxClick(bool ticked) {
   if (Mode != 2 || !Part) return;
+  fadedOut_.reset();
   if (IsToolTarget() || IsTableTarget()) {
     if (IsToolTarget())
       SetToolTransparent(ticked);
@@ -547,6 +551,7 @@ void TColorEditDialogF::Tr0CheckBoxClick(bool ticked) {
 }
 
 void TColorEditDialogF::RefreshTarget() {
+  fadedOut_.reset();
   if (Mode == 2) {
     Caption = "色 - ";
     if (Part && Part->Parent) Caption += Part->Name;

@@ -245,6 +245,10 @@ class TColorEditDialogF : public TPanel {
   int imagePage_ = 0;
   int meanAlphaBefore_ = 255;
   int meanAlpha_ = 255;
+  // What "透明" shows for a picture target after its slider moved: ticked
+  // exactly when the picture faded out whole. Until the target is read again
+  // or the box is clicked; otherwise the box shows the Local flag.
+  std::optional<bool> fadedOut_;
   // The table's settings and first display item at set-up.
   std::unique_ptr<TTableSettings> tableSettingsBefore_;
   std::unique_ptr<TTableDispItem> tableItemBefore_;
