@@ -13,6 +13,7 @@
 #include "parts/TextObjData.h"
 #include "parts/WMFObjData.h"
 #include "parts/table/TableObjData.h"
+#include "storage/ContainerFormat.h"
 #include "support/StubMetafileRenderer.h"
 #include "ui/ShownBoardFixture.h"
 
@@ -425,6 +426,35 @@ TEST_F(ColorDialogImageTest, ThePageSliderAtZeroTicksTheTransparentBox) {
   EXPECT_FALSE(dialog.Tr0Ticked());
   EXPECT_EQ(part->Local, 0);
   dialog.FormHide();
+}
+
+// "背景色を透明化" clears the board's background colour out of the page's
+// picture; Cancel brings it back.
+TEST_F(ColorDialogImageTest, TheBackgroundColourButtonClearsItOutOfThePagesPicture) {
+  ASSERT_TRUE(board->GetPFile());
+  ContainerFormat::SetBoardColour(*board->GetPFile(), 0xFFFF00);
+  TImg picture(4, 2);
+  for (int i = 0; i < 8; ++i) picture.Pixels[i] = i < 6 ? 0xFFFFFF00 : 0xFF0000FF;
+  image->SetFrameImage(0, &picture, nullptr);
+  const std::vector<std::uint32_t> before = Pixels();
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  dialog.FormShow();
+  // Only the page's own picture takes it.
+  EXPECT_FALSE(dialog.BackColourButtonEnabled());
+  dialog.BackColotToTrColorBtnClick();
+  EXPECT_EQ(Pixels(), before);
+  dialog.SelectTarget(1);
+  ASSERT_TRUE(dialog.BackColourButtonEnabled());
+  dialog.BackColotToTrColorBtnClick();
+  const std::vector<std::uint32_t> cleared = Pixels();
+  ASSERT_EQ(cleared.size(), 8u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(cleared[i] >> 24, 0u) << i;
+  EXPECT_EQ(cleared[6], 0xFF0000FFu);
+  EXPECT_EQ(dialog.TrValue(), (2 * 255 + 4) / 8);
+  EXPECT_NE(part->ChangeFlags & 0x73, 0);
+  dialog.FormHide();
+  EXPECT_EQ(Pixels(), before);
 }
 
 TEST_F(ColorDialogImageTest, OkOnThePartRecoloursEveryPageAndOnThePageOnlyThatOne) {

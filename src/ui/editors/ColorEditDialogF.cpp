@@ -7,6 +7,7 @@
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
+#include "core/BackgroundRemoval.h"
 #include "core/Colors.h"
 #include "core/Img.h"
 #include "core/Recolour.h"
@@ -18,6 +19,7 @@
 #include "parts/TextObjData.h"
 #include "parts/table/TableObjData.h"
 #include "platform/Desktop.h"
+#include "storage/ContainerFormat.h"
 #include "ui/editors/ImageRecolour.h"
 
 namespace {
@@ -420,6 +422,26 @@ void TColorEditDialogF::TrTrackBarChange(int value) {
   if (!self) return;
   meanAlpha_ = value;
   fadedOut_ = meanAlpha_ == 0;
+  RefreshBoard();
+}
+
+bool TColorEditDialogF::BackColourButtonEnabled() const {
+  return Mode == 2 && Part && TargetCode == TColorTarget::Page;
+}
+
+void TColorEditDialogF::BackColotToTrColorBtnClick() {
+  if (!BackColourButtonEnabled()) return;
+  TObj* part = Part.Get();
+  const std::unique_ptr<TImg> picture = PartPicture(imagePage_);
+  if (!picture || !picture->HasPixels()) return;
+  MakeBackgroundTransparent(*picture, kBackgroundColorToAlpha, ContainerFormat::BoardColour(part->GetPFile()));
+  TObjRef self = part;
+  StorePartPicture(imagePage_, *picture);
+  if (!self) return;
+  // The slider starts again from the cleared picture; Cancel still puts
+  // back the picture of the set-up.
+  meanAlphaBefore_ = meanAlpha_ = MeanAlpha(*picture);
+  fadedOut_.reset();
   RefreshBoard();
 }
 

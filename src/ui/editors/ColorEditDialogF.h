@@ -134,6 +134,10 @@ class TColorEditDialogF : public TPanel {
   void SelectTarget(int index);
   void Tr0CheckBoxClick(bool ticked);
   bool Tr0Ticked();
+  // "背景色を透明化": the board's background colour becomes transparency in
+  // the page's picture; offered for that target alone.
+  bool BackColourButtonEnabled() const;
+  void BackColotToTrColorBtnClick();
   // The transparency slider: the mean alpha of the page's picture for the
   // page target, the part's opacity for the others.
   int TrValue() const;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -15,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "FindControl.h"
 #include "board/EngineFixture.h"
 #include "parts/ImageObjData.h"
 #include "parts/PartKinds.h"
@@ -146,6 +148,32 @@ TEST_F(ColorDialogViewTest, TransparencyBoxStepsWithTheArrowKeys) {
   EXPECT_EQ(part->Alpha, 255);
   EXPECT_EQ(box->text(), "255");
   view.close();
+}
+
+// "背景色を透明化" waits for the page target, then clears the board's white
+// out of the page's picture.
+TEST_F(ColorDialogViewTest, TheBackgroundColourButtonClearsThePagesWhite) {
+  TImg picture(4, 2);
+  picture.Fill(0xFFFFFFFF);
+  picture.Pixels[0] = 0xFF0000FF;
+  part->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  dialog.FormShow();
+  TColorEditDialogView view(dialog, nullptr);
+  view.show();
+  QPushButton* button = Find<QPushButton>(view, "背景色を透明化");
+  ASSERT_TRUE(button);
+  EXPECT_FALSE(button->isEnabled());
+  Click(view.TargetButton(1));
+  ASSERT_TRUE(button->isEnabled());
+  QTest::mouseClick(button, Qt::LeftButton);
+  const std::unique_ptr<TImg> shown = part->GetTypeData<TImageObjData>()->FramePicture(0);
+  ASSERT_TRUE(shown && shown->HasPixels());
+  EXPECT_EQ(shown->Pixels[0], 0xFF0000FFu);
+  for (int i = 1; i < 8; ++i) EXPECT_EQ(shown->Pixels[i] >> 24, 0u) << i;
+  view.close();
+  dialog.FormHide();
 }
 
 }  // namespace

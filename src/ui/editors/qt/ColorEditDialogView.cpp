@@ -198,6 +198,13 @@ TColorEditDialogView::TColorEditDialogView(TColorEditDialogF& dialog, QWidget* o
     rateLayout->addWidget(trSlider_);
     rateLayout->addWidget(trEdit_);
     side->addWidget(rate);
+    backToClear_ = new QPushButton(Text("背景色を透明化"), this);
+    backToClear_->setToolTip(Text("背景色を透明化\n背景色（通常は白）を透明にします。"));
+    side->addWidget(backToClear_);
+    connect(backToClear_, &QPushButton::clicked, this, [this] {
+      dialog_.BackColotToTrColorBtnClick();
+      Refresh();
+    });
     side->addStretch(1);
     // The slider's top is opaque.
     connect(trSlider_, &QSlider::valueChanged, this, [this](int position) {
@@ -329,6 +336,7 @@ void TColorEditDialogView::Refresh() {
   if (target >= 0 && target < static_cast<int>(targets_.size()) && targets_[static_cast<std::size_t>(target)])
     targets_[static_cast<std::size_t>(target)]->setChecked(true);
   if (transparent_) transparent_->setChecked(dialog_.Tr0Ticked());
+  if (backToClear_) backToClear_->setEnabled(dialog_.BackColourButtonEnabled());
   if (trSlider_) {
     trSlider_->setValue(255 - dialog_.TrValue());
     if (!trEdit_->hasFocus()) trEdit_->setText(QString::number(dialog_.TrValue()));

@@ -79,6 +79,7 @@ class TColorEditDialogView : public QDialog {
   QCheckBox* oneHue_ = nullptr;
   QSlider* trSlider_ = nullptr;
   QLineEdit* trEdit_ = nullptr;
+  QPushButton* backToClear_ = nullptr;
   bool refreshing_ = false;
 };
 
