@@ -24,6 +24,7 @@ void PasteFromClipboard(TTmExeDM& engine, bool fromMenu, TClipboardHost& host);
 // The clipboard holds something that pasting takes.
 bool ClipboardHasPasteable();
 
-// A picture as a loose, movable image part of its size, opaque, as a pasted
-// picture becomes one; none when it could not be made.
-std::unique_ptr<TObj> LooseImagePart(TImg& picture);
+// A picture as a loose, movable image part of its size, made opaque when
+// asked (a source whose alpha bytes mean nothing); none when it could not be
+// made.
+std::unique_ptr<TObj> LooseImagePart(TImg& picture, bool opaque);

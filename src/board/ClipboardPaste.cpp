@@ -110,12 +110,13 @@ std::optional<std::uint32_t> MarkedInstance(const TOffer& offer, const TImg* pic
 
 }  // namespace
 
-std::unique_ptr<TObj> LooseImagePart(TImg& picture) {
+std::unique_ptr<TObj> LooseImagePart(TImg& picture, bool opaque) {
   std::unique_ptr<TObj> part = LoosePart("Image", kKindImage);
   if (!part) return nullptr;
   Compile(*part);
   const std::int64_t count = std::int64_t{picture.Width} * picture.Height;
-  for (std::int64_t i = 0; i < count; ++i) picture.Pixels[i] |= 0xFF000000u;
+  if (opaque)
+    for (std::int64_t i = 0; i < count; ++i) picture.Pixels[i] |= 0xFF000000u;
   TImg frame(picture.Width, picture.Height);
   if (!frame.HasPixels()) return nullptr;
   std::copy_n(picture.Pixels, count, frame.Pixels);
@@ -167,7 +168,9 @@ bool PastePicture(const TOffer& offer, TClipboardHost& host, TPasted& pasted) {
     }
   }
   if (!hasPicture) return false;
-  pasted.Loose = LooseImagePart(picture);
+  // The clipboard's picture formats carry their own transparency (one
+  // without it reads opaque), so a clear pixel stays clear.
+  pasted.Loose = LooseImagePart(picture, false);
   return true;
 }
 

@@ -190,9 +190,11 @@ TEST_F(Clipboard, OurOwnCopyPastesBackAsThePart) {
   }
 }
 
-// Another program's picture pastes as an opaque image part of its size.
-TEST_F(Clipboard, AForeignPicturePastesAsAnOpaqueImagePart) {
+// Another program's picture pastes as an image part of its size, with the
+// transparency its format carries: a clear pixel does not turn black.
+TEST_F(Clipboard, AForeignPicturePastesAsAnImagePartWithItsOwnAlpha) {
   OfferPicture(30, 20);
+  desktop.clipboardImage->Pixels[0] = 0;
   Paste();
   ASSERT_EQ(Children().size(), 1u);
   TObj* part = Children()[0];
@@ -202,8 +204,8 @@ TEST_F(Clipboard, AForeignPicturePastesAsAnOpaqueImagePart) {
   const TRect bounds = part->GetUnionBounds(part, 1, 1, false);
   TImg drawn(bounds, 0);
   part->Draw(part, drawn, part->PagePos, 1, 1);
-  EXPECT_EQ(drawn.Pixels[0], 0xFF00FF00u);
-  EXPECT_EQ(drawn.Pixels[std::int64_t{drawn.Width} * drawn.Height - 1], 0xFF00FF00u);
+  EXPECT_EQ(drawn.Pixels[0], 0u);
+  EXPECT_EQ(drawn.Pixels[std::int64_t{drawn.Width} * drawn.Height - 1], 0x4000FF00u);
 }
 
 // A picture that cannot be used is refused with the reason the command line

@@ -190,7 +190,7 @@ std::unique_ptr<TObj> TAddCameraImageF::TakeStill() const {
   TImg picture(region.Width(), region.Height());
   if (!picture.HasPixels()) return nullptr;
   std::copy(pixels.begin(), pixels.end(), picture.Pixels);
-  return LooseImagePart(picture);
+  return LooseImagePart(picture, true);
 }
 
 bool TAddCameraImageF::OKBtnClick() {
