@@ -538,6 +538,7 @@ class TTmExeDM : public BoardConfig {
   std::unique_ptr<TImg> RenderWholeBoard() const;
   // A rectangle of window pixels as the board pixels it covers, grown by two.
   TRect BucketWindowRectToBoard(const TRect& rect) const;
+  TRect BucketBoardRectToWindow(const TRect& rect) const;
   // Fills a rectangle (window pixels) with the current pen's colour: the
   // straight pens' ending.
   void FillRectWithPen(const TRect& rect);

@@ -202,7 +202,7 @@ void TTmExeDM::FinishBucket(double x, double y, int now, const TToolPlaneStroke&
   BrushTarget.clear();
   DrawingChanged = 1;
   SnapshotHeld.SnapshotDirtyRect = UniteRects(SnapshotHeld.SnapshotDirtyRect, plane);
-  InvalidateBoardRect(BucketWindowRectToBoard(painted));
+  InvalidateBoardRect(BucketBoardRectToWindow(BucketWindowRectToBoard(painted)));
   ReportDrawingChange(&painted, false);
   ShowQuickButtons(stroke.Straight ? TQuickKind::PenTap : TQuickKind::Cut, x, y);
 }
@@ -211,6 +211,18 @@ TRect TTmExeDM::BucketWindowRectToBoard(const TRect& rect) const {
   const TPointD a = WindowToBoard(rect.left, rect.top), b = WindowToBoard(rect.right, rect.bottom);
   return {static_cast<std::int32_t>(std::floor(a.x)) - 2, static_cast<std::int32_t>(std::floor(a.y)) - 2,
           static_cast<std::int32_t>(std::ceil(b.x)) + 2, static_cast<std::int32_t>(std::ceil(b.y)) + 2};
+}
+
+// The window shows the board image's view scaled up while zoomed: a
+// repaint names the window's pixels, not the board's.
+TRect TTmExeDM::BucketBoardRectToWindow(const TRect& rect) const {
+  if (!IsZoomed() || !FrontImage || ViewRect.Width() <= 0 || ViewRect.Height() <= 0) return rect;
+  const double zx = static_cast<double>(FrontImage->Width) / ViewRect.Width();
+  const double zy = static_cast<double>(FrontImage->Height) / ViewRect.Height();
+  return {static_cast<std::int32_t>((rect.left - ViewRect.left) * zx),
+          static_cast<std::int32_t>((rect.top - ViewRect.top) * zy),
+          static_cast<std::int32_t>((rect.right - ViewRect.left) * zx) + 1,
+          static_cast<std::int32_t>((rect.bottom - ViewRect.top) * zy) + 1};
 }
 
 void TTmExeDM::FillDrawingAt(double x, double y, std::uint8_t ink, std::uint32_t penColour, bool translucent) {
@@ -261,16 +273,8 @@ void TTmExeDM::FillDrawingAt(double x, double y, std::uint8_t ink, std::uint32_t
                   static_cast<std::int32_t>(std::floor(FillBounds.top * ky)) - 2,
                   static_cast<std::int32_t>(std::ceil(FillBounds.right * kx)) + 2,
                   static_cast<std::int32_t>(std::ceil(FillBounds.bottom * ky)) + 2};
-  InvalidateBoardRect(boardRect);
-  TRect window = boardRect;
-  if (IsZoomed() && FrontImage && ViewRect.Width() > 0 && ViewRect.Height() > 0) {
-    const double zx = static_cast<double>(FrontImage->Width) / ViewRect.Width();
-    const double zy = static_cast<double>(FrontImage->Height) / ViewRect.Height();
-    window = {static_cast<std::int32_t>((boardRect.left - ViewRect.left) * zx),
-              static_cast<std::int32_t>((boardRect.top - ViewRect.top) * zy),
-              static_cast<std::int32_t>((boardRect.right - ViewRect.left) * zx) + 1,
-              static_cast<std::int32_t>((boardRect.bottom - ViewRect.top) * zy) + 1};
-  }
+  const TRect window = BucketBoardRectToWindow(boardRect);
+  InvalidateBoardRect(window);
   ReportDrawingChange(&window, ink == 0);
 }
 

@@ -1169,6 +1169,45 @@ TEST_F(BucketTest, ALineNearTheHorizontalBecomesHorizontal) {
   EXPECT_EQ(Plane(300, 214), 0);
 }
 
+// While zoomed the window shows the view scaled up: what a bucket painted is
+// repainted where the window shows it, or the fill stays unseen there.
+TEST_F(BucketTest, AZoomedFillIsRepaintedWhereTheWindowShowsIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> stroke;
+    TRect shown;  // window pixels that must be repainted
+  };
+  // The view is the board's middle at twice its size: board (x, y) shows at
+  // window (2 (x - 100), 2 (y - 75)). The square's inside (board 151..189,
+  // 101..139) shows at window 102..180, 52..130.
+  const Case cases[] = {
+      {"a click fills the square", {{140, 90}}, {102, 52, 180, 130}},
+      {"a loop fills what it encloses", Path({{40, 200}, {140, 200}, {140, 280}, {40, 280}, {42, 204}}),
+       {40, 200, 140, 280}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Square(150, 100, 190, 140);
+    dm.SaveDrawSnapshot();
+    dm.ViewRect = {100, 75, 300, 225};
+    dm.TakeDirtyArea();
+    Stroke(c.stroke);
+    const TPointD inside = dm.WindowToBoard(c.shown.left + 10, c.shown.top + 10);
+    ASSERT_EQ(Plane(static_cast<std::int32_t>(inside.x), static_cast<std::int32_t>(inside.y)), TTmExeDM::LayerCode(kRed));
+    const TDirtyPieces dirty = dm.TakeDirtyArea();
+    int missed = 0;
+    for (std::int32_t y = c.shown.top; y < c.shown.bottom; ++y)
+      for (std::int32_t x = c.shown.left; x < c.shown.right; ++x) {
+        bool covered = false;
+        for (const TRect& piece : dirty.Pieces())
+          covered = covered || (x >= piece.left && x < piece.right && y >= piece.top && y < piece.bottom);
+        missed += covered ? 0 : 1;
+      }
+    EXPECT_EQ(missed, 0);
+  }
+}
+
 TEST_F(BucketTest, ClickInAFigureFillsTheFigure) {
   TObj* board = dm.BoardPart;
   TObj* figure = new TObj(board, "Draw", kKindFigure, board->CurPage);
