@@ -19,6 +19,7 @@
 #include "parts/ImageObjData.h"
 #include "script/PartAnimation.h"
 #include "script/PartVisibility.h"
+#include "storage/ContainerFormat.h"
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -117,7 +118,7 @@ int TPartPlacement::CopyPageRange(TObj* target, TObj* source, int first, int las
       if (background.HasPixels()) {
         background.Fill(0);
         source->DrawSelf(source, background, from, sameSize ? 1 : sx, sameSize ? 1 : sy);
-        if (transparency) MakeBackgroundTransparent(background, transparency, kBoardPaperColour);
+        if (transparency) MakeBackgroundTransparent(background, transparency, ContainerFormat::BoardColour(target->GetPFile()));
         if (!IsImageTransparent(background)) {
           if (toRoot) {
             auto* image = new TObj(target, "Image", kKindImage, index);

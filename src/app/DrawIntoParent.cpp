@@ -15,6 +15,7 @@
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
 #include "script/PartVisibility.h"
+#include "storage/ContainerFormat.h"
 #include "storage/ImgRawStream.h"
 
 namespace {
@@ -136,7 +137,7 @@ void TPartPlacement::DrawIntoParentAndDelete(TObj* source) {
   source->Local = 0;
   source->DrawExcept(parent, drawn, source->PagePos, 1, 1);
   source->Local = local;
-  if (Transparency) MakeBackgroundTransparent(drawn, Transparency, kBoardPaperColour);
+  if (Transparency) MakeBackgroundTransparent(drawn, Transparency, ContainerFormat::BoardColour(parent->GetPFile()));
 
   TImg picture(r);
   if (!picture.HasPixels()) return;
@@ -199,7 +200,7 @@ void TPartPlacement::FlattenChildren(TObj* part) {
     if (!drawn.HasPixels()) continue;
     drawn.Fill(0);
     child->DrawExcept(part, drawn, child->PagePos, 1, 1);
-    if (Transparency) MakeBackgroundTransparent(drawn, Transparency, kBoardPaperColour);
+    if (Transparency) MakeBackgroundTransparent(drawn, Transparency, ContainerFormat::BoardColour(part->GetPFile()));
     drawn.DrawTo(picture, bounds, 255);
   }
   if (!self) return;
@@ -228,7 +229,7 @@ void TPartPlacement::ReplaceImage(TObj* source, TObj* target) {
   const TImg old(picture);
   picture.Fill(0);
   source->Draw(source, picture, source->PagePos, sx, sy);
-  if (Transparency) MakeBackgroundTransparent(picture, Transparency, kBoardPaperColour);
+  if (Transparency) MakeBackgroundTransparent(picture, Transparency, ContainerFormat::BoardColour(target->GetPFile()));
   if (target->TypeData) target->TypeData->SetFrameImage(image ? -1 : 0, &picture, nullptr);
   if (!targetRef) return;
   if (CommToBLinkF) CommToBLinkF->NotifyPartImageChange(target, &picture, target->CurPage, nullptr, &old);

@@ -30,6 +30,7 @@
 #include "script/PartAnimation.h"
 #include "script/PartVisibility.h"
 #include "script/RunSelection.h"
+#include "storage/ContainerFormat.h"
 #include "storage/ImgRawStream.h"
 
 namespace {
@@ -580,7 +581,7 @@ void TPartPlacement::MakePartTransparent(TObj* part) {
     TVFile* pixels = image->GetFramePixels(i, true);
     if (!pixels) continue;
     ReadRawArea(picture, pixels, picture.Bounds);
-    MakeBackgroundTransparent(picture, Transparency, kBoardPaperColour);
+    MakeBackgroundTransparent(picture, Transparency, ContainerFormat::BoardColour(part->GetPFile()));
     image->SetFrameImage(i, &picture, nullptr);
   }
   if (!self) return;

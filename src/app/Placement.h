@@ -42,5 +42,3 @@ constexpr TPlacement PlacementFromNumber(int number) { return static_cast<TPlace
 // No part or board holds more pages than this: page ids stay unique below it.
 constexpr int kMaxPageCount = 1000;
 
-// The colour the transparency pass takes as the board's paper.
-inline constexpr std::uint32_t kBoardPaperColour = 0xFFFFFF;

@@ -12,11 +12,9 @@
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "storage/ContainerFormat.h"
 
 namespace {
-
-// The colour the background-removal pass takes as the board's paper.
-constexpr std::uint32_t kBoardPaperColour = 0xFFFFFF;
 
 // The weight e x 255 / max(e, s) the old colour keeps, for the two partial
 // alpha levels of the old pixel (e = 85 and 170) and every source alpha s:
@@ -81,7 +79,7 @@ void TTmExeDM::DrawPartIntoLayer(TObj* part, int transparency, int page) {
   if (!image.HasPixels()) return;
   image.Fill(0);
   part->DrawExcept(board, image, part->PagePos, px, py);
-  if (transparency != 0) MakeBackgroundTransparent(image, transparency, kBoardPaperColour);
+  if (transparency != 0) MakeBackgroundTransparent(image, transparency, ContainerFormat::BoardColour(board->GetPFile()));
 
   std::uint8_t* colours = cache->ColourPlane();
   std::uint8_t* changed = cache->ChangedPlane();

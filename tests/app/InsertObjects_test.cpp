@@ -14,6 +14,7 @@
 #include "model/DrawImages.h"
 #include "parts/ExeObjData.h"
 #include "parts/FramePixels.h"
+#include "storage/ContainerFormat.h"
 #include "storage/DrawData.h"
 
 namespace {
@@ -502,6 +503,29 @@ TEST_F(InsertObjects, TransparencyPassClearsThePaperInEveryFrameAndFitsTheBox) {
   }
   // The source is left as it was.
   EXPECT_EQ(FramePixel(free.get(), 1, 0, 0), 0xFFFFFFFFu);
+}
+
+// The paper cleared is the board's own background colour: on a dark board a
+// picture's dark surround goes and its white stays.
+TEST_F(InsertObjects, TransparencyPassClearsTheBoardsOwnColour) {
+  ASSERT_NE(board->GetPFile(), nullptr);
+  ContainerFormat::SetBoardColour(*board->GetPFile(), 0x203050);
+  auto free = Free(kKindImage, 20, 20);
+  TImg picture(20, 20);
+  picture.Fill(0xFF203050);
+  for (int y = 8; y < 12; ++y)
+    for (int x = 4; x < 8; ++x) picture.Pixels[y * 20 + x] = 0xFFFFFFFF;
+  free->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+  main.Placement().SetTransparencyOptions(1);
+
+  TObj* placed = Insert(free.get(), board, TPlacement::AddChild);
+
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->Width, 4);
+  EXPECT_EQ(placed->Height, 4);
+  const TImg frame = FramePicture(placed, 0);
+  ASSERT_TRUE(frame.HasPixels());
+  for (int i = 0; i < frame.Width * frame.Height; ++i) ASSERT_EQ(frame.Pixels[i], 0xFFFFFFFFu) << i;
 }
 
 }  // namespace
