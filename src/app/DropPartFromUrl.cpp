@@ -88,12 +88,14 @@ std::unique_ptr<TObj> TFileDrops::PartFromUrl(const std::string& url) {
   if (key == ".gif") return MakeGifPart(file.Path, name);
   SetProgressTitle("ﾌｧｲﾙ読み込み - " + name, false);
   TImg picture(32, 32);
-  const bool read = ReadPictureFile(picture, file.Path, key) && picture.HasPixels();
+  bool incomplete = false;
+  const bool read = ReadPictureFile(picture, file.Path, key, incomplete) && picture.HasPixels();
   SetProgressTitle("", false);
   if (!read) {
     ShowErrorMessage(PictureErrorMessage(file.Path, key));
     return nullptr;
   }
+  if (incomplete) ShowInfoMessage(IncompletePictureMessage(link, "読み込めた部分を部品にします。"));
   auto part = std::make_unique<TObj>(nullptr, name, kKindImage, -1);
   part->SetSize(picture.Width, picture.Height, nullptr);
   if (auto* data = part->GetTypeData<TImageObjData>()) data->SetFrameImage(0, &picture, nullptr);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 #include "app/OpenFileKinds.h"
 #include "core/Img.h"
@@ -120,8 +122,9 @@ bool IsPageImageKey(const std::string& key) {
   return key == ".bmp" || key == ".dib" || key == ".png" || key == ".jpg" || key == ".jpeg";
 }
 
-bool ReadPictureFile(TImg& image, const std::string& path, const std::string& key) {
-  if (key == ".jpg" || key == ".jpeg") return LoadJpegFileWithMask(image, path, false);
+bool ReadPictureFile(TImg& image, const std::string& path, const std::string& key, bool& incomplete) {
+  incomplete = false;
+  if (key == ".jpg" || key == ".jpeg") return LoadJpegFileWithMask(image, path, false, incomplete);
   if (key == ".bmp" || key == ".dib") return LoadBitmapFileWithMask(image, path, false);
   return LoadPngFile(image, path);
 }
@@ -132,6 +135,11 @@ std::string PictureErrorMessage(const std::string& path, const std::string& key)
   return kind + path + kReadError;
 }
 
+std::string IncompletePictureMessage(const std::string& path, const std::string& then) {
+  return "ﾌｧｲﾙ " + path + " の画像は途中までしか読み込めませんでした。\r\rﾌｧｲﾙが途中で切れているか、壊れています。\r" +
+         then;
+}
+
 std::unique_ptr<TObj> MakeImagePages(const std::vector<std::string>& list, const std::string& name,
                                      const std::string& key, bool& failed) {
   if (list.empty()) return nullptr;
@@ -139,10 +147,20 @@ std::unique_ptr<TObj> MakeImagePages(const std::vector<std::string>& list, const
   std::unique_ptr<TObj> part = NewPart(name, kKindImage);
   SetProgressTitle("画像読み込み中", false);
   const int n = static_cast<int>(list.size());
-  // The next files are decoded while each picture is stored.
-  TPictureReadAhead pictures(list, [key](TImg& picture, const std::string& path) {
-    return ReadPictureFile(picture, path, key);
+  // The next files are decoded while each picture is stored; the workers
+  // note the files that broke off.
+  std::mutex cutLock;
+  std::set<std::string> cut;
+  TPictureReadAhead pictures(list, [key, &cutLock, &cut](TImg& picture, const std::string& path) {
+    bool incomplete = false;
+    const bool read = ReadPictureFile(picture, path, key, incomplete);
+    if (read && incomplete) {
+      const std::lock_guard lock(cutLock);
+      cut.insert(path);
+    }
+    return read;
   });
+  std::string firstCut;
   for (int i = 0; i < n; ++i) {
     UpdateProgress("", -(i * 100 / n));
     std::unique_ptr<TImg> picture = pictures.Take();
@@ -162,8 +180,14 @@ std::unique_ptr<TObj> MakeImagePages(const std::vector<std::string>& list, const
     }
     data->SetFrameImage(i, picture.get(), nullptr);
     pictures.GiveBack(std::move(picture));
+    if (firstCut.empty()) {
+      const std::lock_guard lock(cutLock);
+      if (cut.count(list[static_cast<std::size_t>(i)])) firstCut = list[static_cast<std::size_t>(i)];
+    }
   }
   SetProgressTitle("", false);
+  if (!failed && !firstCut.empty())
+    ShowInfoMessage(IncompletePictureMessage(firstCut, "読み込めた部分を部品にします。元のﾌｧｲﾙは変更しません。"));
   return failed ? nullptr : std::move(part);
 }
 

@@ -31,8 +31,13 @@ std::string QuotedArgument(const std::string& text);
 std::string PartNameOf(const std::string& path);
 // Whether the lower-case extension is one of the picture kinds read page by page.
 bool IsPageImageKey(const std::string& key);
-// One picture by the kind key; false when it cannot be read.
-bool ReadPictureFile(TImg& image, const std::string& path, const std::string& key);
+// One picture by the kind key; false when it cannot be read. incomplete:
+// the file ended or broke off before the picture did, and what was read is
+// all there is of it.
+bool ReadPictureFile(TImg& image, const std::string& path, const std::string& key, bool& incomplete);
+// The message of a picture read only in part, and then what is done with
+// what was read.
+std::string IncompletePictureMessage(const std::string& path, const std::string& then);
 // The message of a picture that cannot be read.
 std::string PictureErrorMessage(const std::string& path, const std::string& key);
 // An image part with one page a file of list (read by the first file's key),

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/OpenFileKinds.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
 #include "core/PictureSize.h"
@@ -73,9 +74,7 @@ std::string StartPictureMessage(const std::string& path, TStartPicture how) {
   const std::string instead = "\r新しいﾎﾞｰﾄﾞで始めます。元のﾌｧｲﾙは変更しません。";
   switch (how) {
     case TStartPicture::Incomplete:
-      return "ﾌｧｲﾙ " + path + " の画像は途中までしか読み込めませんでした。\r\r"
-             "ﾌｧｲﾙが途中で切れているか、壊れています。\r読み込めた部分を新しいﾎﾞｰﾄﾞの背景にします。"
-             "元のﾌｧｲﾙには上書きしません。";
+      return IncompletePictureMessage(path, "読み込めた部分を新しいﾎﾞｰﾄﾞの背景にします。元のﾌｧｲﾙには上書きしません。");
     case TStartPicture::TooLarge:
       return "ﾌｧｲﾙ " + path + " を開けません。\r\r" + PictureTooLargeReason() + instead;
     case TStartPicture::TooManyPages:

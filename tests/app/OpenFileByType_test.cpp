@@ -259,6 +259,28 @@ TEST_F(OpenFileByType, APipeUnderAFilesNameIsToldAndNotWaitedOn) {
   }
 }
 
+// A picture that breaks off is added as far as it was read, and the user is
+// told so, as at the start.
+TEST_F(OpenFileByType, APictureThatBreaksOffIsAddedAsReadAndToldOf) {
+  TImg image(256, 192);
+  for (int i = 0; i < 256 * 192; ++i) image.Pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  const std::string whole = folder.File("whole.jpg");
+  ASSERT_TRUE(SaveImageAsJpegFile(image, whole, 95));
+  std::ifstream in(whole, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string path = Write("cut.jpg", bytes.substr(0, bytes.size() * 2 / 3));
+  const std::size_t parts = board->Children.size();
+
+  EXPECT_EQ(main.Opening().OpenFileByType(path, board, 0, {400, 300}, false, 0), 0);
+
+  ASSERT_EQ(board->Children.size(), parts + 1);
+  EXPECT_EQ(board->Children.back()->Width, 256);
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].text, "ﾌｧｲﾙ " + path +
+                                         " の画像は途中までしか読み込めませんでした。\r\rﾌｧｲﾙが途中で切れているか、"
+                                         "壊れています。\r読み込めた部分を部品にします。元のﾌｧｲﾙは変更しません。");
+}
+
 TEST_F(OpenFileByType, SerialPicturesBecomePagesSortedByLengthThenText) {
   const std::string first = Picture("a1.png", 20, 10, 0xFF0000FF);
   Picture("a2.png", 20, 10, 0xFF00FF00);
