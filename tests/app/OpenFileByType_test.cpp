@@ -2,18 +2,14 @@
 // pictures as pages, boards inside pictures and programs, and where the
 // result goes.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/AppFixture.h"
@@ -30,7 +26,7 @@
 #include "storage/VFile.h"
 #include "script/RunSelection.h"
 #include "support/GifBuilder.h"
-#include "support/WaitUntil.h"
+#include "support/PipeRescue.h"
 
 namespace {
 
@@ -237,22 +233,10 @@ TEST_F(OpenFileByType, APipeUnderAFilesNameIsToldAndNotWaitedOn) {
     SCOPED_TRACE(name);
     const std::string path = folder.File(name);
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    std::atomic<bool> done{false};
-    bool waited = false;
-    std::thread writer([&] {
-      if (WaitUntil([&] { return done.load(); })) return;
-      waited = true;
-      while (!done) {
-        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) close(fd);
-        std::this_thread::yield();
-      }
-    });
+    TPipeRescue rescue(path);
     const std::size_t boxes = desktop.boxes().size(), parts = board->Children.size();
     main.Opening().OpenFileByType(path, board, 0, {400, 300}, false, 0);
-    done = true;
-    writer.join();
-    EXPECT_FALSE(waited) << "the open waited for a writer into the pipe";
+    EXPECT_FALSE(rescue.CodeReturned()) << "the open waited for a writer into the pipe";
     ASSERT_EQ(desktop.boxes().size(), boxes + 1);
     EXPECT_EQ(desktop.boxes().back().text, "ﾌｧｲﾙ " + path + " が開けません。\rﾃﾞｰﾀを保存したﾌｧｲﾙではありません(装置などです)。");
     EXPECT_EQ(board->Children.size(), parts);

@@ -18,9 +18,9 @@
 #include "app/PointerRouting.h"
 #include "app/WindowModes.h"
 #include "app/WindowPicture.h"
+#include "app/WatchedPageList.h"
 #include "app/WindowTitle.h"
 #include "app/BoardRepaint.h"
-#include "journal/PageListMarks.h"
 #include "net/Net.h"
 #include "platform/VirtualKeys.h"
 #include "support/FakeClock.h"
@@ -618,44 +618,29 @@ TEST_F(PageTurn, APageACarriedPartLeftShowsWithoutItInThePageList) {
   sim.StopRun(true, true);
   sim.StartRun(board);
   main.ProcessPending();
-  TPageSelectF list;
-  SetPageListMarks(&list);
-  struct TUnregister {
-    ~TUnregister() { SetPageListMarks(nullptr); }
-  } unregister;
-  list.FormShow();
-  list.FormResize(1000, 200, 30);
-  const auto render = [&] {
-    for (int tick = 0; tick < 20; ++tick) {
-      list.UpdateNow = true;
-      list.UpdateThumbnails(false, 0, 0);
-    }
-  };
-  const auto green = [&](int page) {
-    const TImg* thumb = list.Thumbnails[static_cast<std::size_t>(page)].get();
-    EXPECT_NE(thumb, nullptr) << "page " << page;
-    if (!thumb) return 0;
-    // The card, green however the thumbnail tints and scales it.
-    return static_cast<int>(std::count_if(thumb->Pixels, thumb->Pixels + thumb->Width * thumb->Height, [](std::uint32_t p) {
+  TWatchedPageList list;
+  // The card, green however the thumbnail tints and scales it.
+  const auto green = [&](std::size_t page) {
+    return list.Pixels(page, [](std::uint32_t p) {
       return (p >> 16 & 0xFF) < 0x40 && (p >> 8 & 0xFF) > 0x90 && (p & 0xFF) < 0x40;
-    }));
+    });
   };
   sim.SelectPart(card);
-  render();
+  list.Render();
 
   ClickButton(ToolButtonCode::PageDown);
   main.ProcessPending();
   ASSERT_EQ(board->PageCount(), 2);
   ASSERT_EQ(board->CurPage, 1);
   ASSERT_NE(card->GetPageState(1), nullptr);
-  render();
+  list.Render();
   EXPECT_GT(green(1), 0);
 
   ClickButton(ToolButtonCode::PageUp);
   main.ProcessPending();
   ASSERT_EQ(board->CurPage, 0);
   ASSERT_EQ(card->GetPageState(1), nullptr);
-  render();
+  list.Render();
   EXPECT_GT(green(0), 0);
   EXPECT_EQ(green(1), 0);
 }

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/ExitPanelAnswer.h"
@@ -59,6 +56,7 @@
 #include "support/GifBuilder.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "support/PipeRescue.h"
 #include "support/WaitUntil.h"
 #include "ui/editors/HintEditF.h"
 #include "ui/panels/InputDlg.h"
@@ -686,22 +684,10 @@ TEST_F(StartUp, APipeNamedSaysItIsNoFileInsteadOfWaitingForAWriter) {
     SCOPED_TRACE(name);
     const std::string path = home.File(name);
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    std::atomic<bool> started{false};
-    bool waited = false;
-    std::thread writer([&] {
-      if (WaitUntil([&] { return started.load(); })) return;
-      waited = true;
-      while (!started) {
-        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) close(fd);
-        std::this_thread::yield();
-      }
-    });
+    TPipeRescue rescue(path);
     const std::size_t boxes = desktop.boxes().size();
     TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
-    started = true;
-    writer.join();
-    EXPECT_FALSE(waited) << "the start waited for a writer into the pipe";
+    EXPECT_FALSE(rescue.CodeReturned()) << "the start waited for a writer into the pipe";
     ASSERT_EQ(desktop.boxes().size(), boxes + 1);
     EXPECT_NE(desktop.boxes().back().text.find(path), std::string::npos) << desktop.boxes().back().text;
     EXPECT_NE(desktop.boxes().back().text.find("装置など"), std::string::npos) << desktop.boxes().back().text;

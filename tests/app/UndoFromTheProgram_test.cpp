@@ -12,15 +12,14 @@
 #include "app/InputFixture.h"
 #include "app/CommandQueue.h"
 #include "app/PointerRouting.h"
+#include "app/WatchedPageList.h"
 #include "board/JournalBoardHost.h"
 #include "core/Img.h"
 #include "journal/JournalHost.h"
-#include "journal/PageListMarks.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "storage/DrawData.h"
 #include "storage/VFile.h"
-#include "ui/panels/PageSelect.h"
 
 namespace {
 
@@ -68,25 +67,12 @@ TEST_F(UndoFromTheProgram, StrokesAreTakenBackLastFirstAndBroughtBack) {
 // The page list's thumbnail follows a stroke taken back and brought back, as
 // it follows the stroke itself.
 TEST_F(UndoFromTheProgram, ThePagesThumbnailFollowsAnUndoneAndRedoneStroke) {
-  TPageSelectF list;
-  SetPageListMarks(&list);
-  struct TUnregister {
-    ~TUnregister() { SetPageListMarks(nullptr); }
-  } unregister;
-  list.FormShow();
-  list.FormResize(1000, 200, 30);
+  TWatchedPageList list;
   // The thumbnail's pixels that are not blank board, once every mark is
   // rendered.
   const auto drawnInThumbnail = [&] {
-    for (int tick = 0; tick < 20; ++tick) {
-      list.UpdateNow = true;
-      list.UpdateThumbnails(false, 0, 0);
-    }
-    const TImg* thumb = list.Thumbnails.empty() ? nullptr : list.Thumbnails[0].get();
-    EXPECT_NE(thumb, nullptr);
-    if (!thumb) return -1;
-    return static_cast<int>(std::count_if(thumb->Pixels, thumb->Pixels + thumb->Width * thumb->Height,
-                                          [](std::uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }));
+    list.Render();
+    return list.Pixels(0, [](std::uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
   };
   ASSERT_EQ(drawnInThumbnail(), 0);
   MouseDrag(Line(50, 100, 300, 100));
