@@ -48,6 +48,12 @@ class ColorDialogViewTest : public EngineTest {
   static void Click(QRadioButton* radio) {
     QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
   }
+  // The view shown with the keyboard, as a click on it leaves it.
+  static bool ShownWithTheKeyboard(QWidget& view) {
+    view.show();
+    view.activateWindow();
+    return QTest::qWaitForWindowActive(&view);
+  }
   TObj* board = nullptr;
   TObj* part = nullptr;
 };
@@ -98,9 +104,7 @@ TEST_F(ColorDialogViewTest, TransparencySliderIsOpaqueAtTheTop) {
   TColorEditDialogF dialog;
   dialog.EditPartColors(part);
   TColorEditDialogView view(dialog, nullptr);
-  view.show();
-  view.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(ShownWithTheKeyboard(view));
   QSlider* slider = view.findChild<QSlider*>();
   ASSERT_TRUE(slider);
   const QPoint top(slider->width() / 2, 2), bottom(slider->width() / 2, slider->height() - 3);
@@ -127,9 +131,7 @@ TEST_F(ColorDialogViewTest, TransparencyBoxStepsWithTheArrowKeys) {
   TColorEditDialogF dialog;
   dialog.EditPartColors(part);
   TColorEditDialogView view(dialog, nullptr);
-  view.show();
-  view.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(ShownWithTheKeyboard(view));
   QLineEdit* box = nullptr;
   for (QLineEdit* edit : view.findChildren<QLineEdit*>())
     if (edit->text() == "255") box = edit;
