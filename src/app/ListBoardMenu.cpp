@@ -235,10 +235,7 @@ void TListBoard::OpenMenuItemClick(TListMenuEntry entry, TObj* tile) {
         link = Stem(path);
         record.Description = fs::path(path).filename().string() + " へのショートカット";
       }
-      const std::string desktop = GetDesktopFolderPath(record);
-      std::error_code error;
-      fs::create_directories(desktop, error);
-      if (CreateShortcutFile(record, desktop + "/" + link + ".desktop", false))
+      if (CreateDesktopShortcut(record, link))
         ShowInfoMessage("ﾃﾞｽｸﾄｯﾌﾟにｼｮｰﾄｶｯﾄを作成しました。\rｼｮｰﾄｶｯﾄのﾀﾞﾌﾞﾙｸﾘｯｸで起動出来ます。\r"
                         "ｼｮｰﾄｶｯﾄをﾀｽｸﾊﾞｰにﾄﾞﾗｯｸﾞして追加する事も可能です。");
       else

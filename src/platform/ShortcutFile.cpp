@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -259,6 +260,13 @@ bool ReadShortcutFile(TShortcutFile& record, const std::string& fileName) {
 const std::string& GetDesktopFolderPath(TShortcutFile& record) {
   record.DesktopFolder = UserDesktopFolder();
   return record.DesktopFolder;
+}
+
+bool CreateDesktopShortcut(TShortcutFile& record, const std::string& name) {
+  const std::string& desktop = GetDesktopFolderPath(record);
+  std::error_code ignored;
+  std::filesystem::create_directories(desktop, ignored);
+  return CreateShortcutFile(record, desktop + "/" + name + ".desktop", false);
 }
 
 const std::string& GetDocumentsFolderPath(TShortcutFile& record) {

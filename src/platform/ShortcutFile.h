@@ -50,4 +50,8 @@ bool ParseShellLink(const std::uint8_t* bytes, std::size_t size, TShortcutFile& 
 std::string ReadInternetShortcutTarget(const std::string& text);
 
 const std::string& GetDesktopFolderPath(TShortcutFile& record);
+// A launcher for record, named name, on the user's desktop, whose folder is
+// made first where the session never had one; false when it cannot be
+// written.
+bool CreateDesktopShortcut(TShortcutFile& record, const std::string& name);
 const std::string& GetDocumentsFolderPath(TShortcutFile& record);

@@ -119,10 +119,7 @@ void TSaveAVIF::FormShow() {
 }
 
 void TSaveAVIF::FormClose() {
-  if (Exporting)
-    ClosedWhileExporting = true;
-  else
-    ReleaseCopy();
+  if (CopyHold.MayReleaseOnClose()) ReleaseCopy();
 }
 
 void TSaveAVIF::UpdateCaption() { Caption = "保存 " + fs::path(FileName).filename().string(); }
@@ -193,11 +190,9 @@ bool TSaveAVIF::OKBtnClick() {
   }
   SetProgressTitle("動画ﾌｧｲﾙ保存中 - " + Subject->Name, true);
   UpdateProgress("", -1);
-  Exporting = true;
-  ClosedWhileExporting = false;
+  CopyHold.Begin();
   Saved = WriteAvi(base + ".avi", width, height);
-  Exporting = false;
-  if (ClosedWhileExporting) ReleaseCopy();
+  if (CopyHold.End()) ReleaseCopy();
   if (!Saved) ExportFailed = true;
   if (Saved && OpenAfterSave) {
     OpenExportFolder(folder, "フォルダを開いています。");

@@ -6,6 +6,7 @@
 
 #include "media/export/AviPlan.h"
 #include "media/export/MovieWriter.h"
+#include "ui/panels/ExportCopyHold.h"
 #include "ui/panels/ExportSettings.h"
 #include "ui/panels/Panel.h"
 
@@ -64,8 +65,5 @@ class TSaveAVIF : public TPanel {
  private:
   void ReleaseCopy();
 
-  // The export serves the window's events, so the dialog may be closed while
-  // frames are drawn from the copy; the export lets the copy go at its end.
-  bool Exporting = false;
-  bool ClosedWhileExporting = false;
+  TExportCopyHold CopyHold;
 };

@@ -380,16 +380,14 @@ void TSaveImageF::RunExport(const std::string& sizeW, const std::string& sizeH, 
   int width = IntOf(sizeW), height = IntOf(sizeH);
   if (width < 1 || height < 1) width = Subject->Width, height = Subject->Height;
 
-  Exporting = true;
-  ClosedWhileExporting = false;
+  CopyHold.Begin();
   bool failed = !write(width, height, openFolder);
   if (!failed && !ExportFailed && openFolder) {
     if (OpenExportFolder(folder, "フォルダを開いています。")) failed = true;
   }
   SetProgressTitle("", false);
-  Exporting = false;
   Subject = entrySubject;
-  if (ClosedWhileExporting) ReleaseCopy();
+  if (CopyHold.End()) ReleaseCopy();
   if (failed || ExportFailed) Saved = false;
 }
 
@@ -524,8 +522,5 @@ bool TSaveImageF::WriteMovie(int width, int height, bool& openFolder) {
 }
 
 void TSaveImageF::FormClose() {
-  if (Exporting)
-    ClosedWhileExporting = true;
-  else
-    ReleaseCopy();
+  if (CopyHold.MayReleaseOnClose()) ReleaseCopy();
 }

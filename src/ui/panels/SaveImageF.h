@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/panels/ExportCopyHold.h"
 #include "ui/panels/ExportSettings.h"
 #include "ui/panels/Panel.h"
 
@@ -131,8 +132,5 @@ class TSaveImageF : public TPanel {
   bool WritePage(TImg& picture, const std::string& base, int page, std::uint32_t background, int quality,
                  bool masks);
 
-  // An export serves the window's events, so the dialog may be closed while
-  // it draws from the copy: the copy then goes when the export ends.
-  bool Exporting = false;
-  bool ClosedWhileExporting = false;
+  TExportCopyHold CopyHold;
 };

@@ -14,7 +14,6 @@
 #include "platform/PosixFile.h"
 #include "platform/SafeFile.h"
 #include "platform/ShortcutFile.h"
-#include "platform/UserFolders.h"
 #include "script/CommandCode.h"
 #include "script/CommandPosters.h"
 #include "ui/editors/ColorEditDialogF.h"
@@ -311,12 +310,8 @@ void TTmExePanel2F::SaveConfigOkClick() {
   shortcut.Path = ProgramFilePath();
   shortcut.Arguments = "\"" + written + "\"";
   shortcut.Description = std::filesystem::path(written).stem().string();
-  // A session that never had a desktop folder gets one, as for the board
-  // list's shortcuts; a launcher that cannot be written is said so.
-  const std::string desktop = UserDesktopFolder();
-  std::error_code ignored;
-  std::filesystem::create_directories(desktop, ignored);
-  if (!CreateShortcutFile(shortcut, desktop + "/" + shortcut.Description + ".desktop", false))
+  // A launcher that cannot be written is said so.
+  if (!CreateDesktopShortcut(shortcut, shortcut.Description))
     ShowErrorMessage("ｼｮｰﾄｶｯﾄの作成に失敗しました。ﾌｧｲﾙが書き込み禁止でないか確認下さい。\r" + written);
 }
 
