@@ -60,6 +60,15 @@ void TRecordingDesktop::OnNextPump(std::function<void()> action) {
   pumpActions_.push_back(std::move(action));
 }
 
+void TRecordingDesktop::OnPumpOnceReady(std::function<bool()> ready, std::function<void()> action) {
+  OnNextPump([this, ready, action] {
+    if (ready())
+      action();
+    else
+      OnPumpOnceReady(ready, action);
+  });
+}
+
 int TRecordingDesktop::RunMessageBox(const TMessageBoxRequest& box) {
   TRecordedBox record{box.kind, box.title, box.text, {}, progressVisible_, box.timeoutMs};
   for (TMessageButton button : box.buttons) record.buttons.push_back(MessageButtonCaption(button));

@@ -116,6 +116,8 @@ class TRecordingDesktop : public TDesktop {
 
   // Pumping runs the actions queued for it (a click arriving, say), then counts.
   void OnNextPump(std::function<void()> action);
+  // The action at the first pump at which ready holds.
+  void OnPumpOnceReady(std::function<bool()> ready, std::function<void()> action);
   int pumps() const { return pumps_; }
   // Pumps that served the progress window alone; they run no queued action.
   int progressPumps() const { return progressPumps_; }

@@ -364,13 +364,7 @@ TEST_F(AnimatedGif, ClosingTheDialogWhileItExportsKeepsTheCopyUntilTheEnd) {
   // The export serves the window's events between frames: the dialog's own
   // cancel button or its close box is pressed once frames are being taken
   // from the copy.
-  std::function<void()> closeWhenCopied = [&] {
-    if (dialog.OwnedCopy)
-      dialog.FormClose();
-    else
-      desktop.OnNextPump(closeWhenCopied);
-  };
-  desktop.OnNextPump(closeWhenCopied);
+  desktop.OnPumpOnceReady([&] { return dialog.OwnedCopy != nullptr; }, [&] { dialog.FormClose(); });
   dialog.OKBtn2Click();
   EXPECT_TRUE(dialog.Saved);
   const TDecodedGif gif = Decode(dir.File("closed.gif"));

@@ -148,13 +148,7 @@ TEST_F(AviExport, ClosingTheDialogWhileItExportsKeepsTheCopyUntilTheEnd) {
   dialog.UseMinMaxTime = false;
   // The export serves the window's events between frames: the dialog's close
   // box is pressed once frames are being taken from the copy.
-  std::function<void()> closeWhenCopied = [&] {
-    if (dialog.OwnedCopy)
-      dialog.FormClose();
-    else
-      desktop.OnNextPump(closeWhenCopied);
-  };
-  desktop.OnNextPump(closeWhenCopied);
+  desktop.OnPumpOnceReady([&] { return dialog.OwnedCopy != nullptr; }, [&] { dialog.FormClose(); });
   EXPECT_TRUE(dialog.OKBtnClick());
   sim.RunRoot = nullptr;
   EXPECT_TRUE(dialog.Saved);

@@ -27,6 +27,14 @@
 
 namespace {
 
+// The progress window as a long save shows it, its "中断" offered.
+void ShowCancellable(TProgressF& form) {
+  form.SetCancelVisible(true);
+  form.SetCancelEnabled(true);
+  form.SetHeight(TProgressF::kCancellableHeight);
+  form.Show();
+}
+
 QPushButton* ButtonWithText(QMessageBox& box, const QString& text) {
   for (QAbstractButton* button : box.buttons())
     if (button->text() == text) return qobject_cast<QPushButton*>(button);
@@ -93,10 +101,7 @@ TEST(QtDesktop, ProgressViewFollowsTheFormAndCancelReachesIt) {
   form.SetCaption("保存");
   form.SetLabelText("書き込み中");
   form.SetBarPosition(42);
-  form.SetCancelVisible(true);
-  form.SetCancelEnabled(true);
-  form.SetHeight(TProgressF::kCancellableHeight);
-  form.Show();
+  ShowCancellable(form);
   EXPECT_TRUE(view.isVisible());
   EXPECT_EQ(view.windowTitle(), "保存");
   EXPECT_EQ(view.Label1()->text(), "書き込み中");
@@ -130,10 +135,7 @@ TEST(QtDesktop, TheProgressPumpServesTheProgressWindowAlone) {
   TQtDesktop desktop;
   TProgressView& view = desktop.ProgressView();
   TProgressF& form = ProgressF();
-  form.SetCancelVisible(true);
-  form.SetCancelEnabled(true);
-  form.SetHeight(TProgressF::kCancellableHeight);
-  form.Show();
+  ShowCancellable(form);
   QLineEdit other;
   other.show();
 
@@ -179,10 +181,7 @@ TEST(QtDesktop, CancelReachesTheProgressWindowShownFromAModalDialog) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&exporting));
   TProgressView& view = desktop.ProgressView();
   TProgressF& form = ProgressF();
-  form.SetCancelVisible(true);
-  form.SetCancelEnabled(true);
-  form.SetHeight(TProgressF::kCancellableHeight);
-  form.Show();
+  ShowCancellable(form);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 
   QPushButton& cancel = *view.CancelBtn();
